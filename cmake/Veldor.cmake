@@ -1,0 +1,61 @@
+# Build settings shared by every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+set(VELDOR_SANITIZER_FLAGS "")
+if(VELDOR_SANITIZE)
+  set(VELDOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+if(VELDOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang: configure with CC=clang CXX=clang++")
+  endif()
+  set(VELDOR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+
+set(VELDOR_TESTDATA_DIR ${CMAKE_BINARY_DIR}/testdata CACHE PATH "Real DICOM test data, fetched by scripts/fetch-test-data.sh")
+
+# Warnings, include root and sanitizers for one of our own targets.
+function(vel_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${VELDOR_SANITIZER_FLAGS})
+  target_link_options(${target} PRIVATE ${VELDOR_SANITIZER_FLAGS})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_options(${target} INTERFACE ${VELDOR_SANITIZER_FLAGS})
+  else()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  endif()
+endfunction()
+
+# vel_add_library(name SOURCES ... [LIBS ...]): a static library of one subsystem.
+function(vel_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  vel_target_defaults(${name})
+endfunction()
+
+# vel_add_gtest(name SOURCES ... [LIBS ...] [ENV ...]): a GoogleTest executable registered with CTest.
+# Tests find real DICOM data under $VELDOR_TESTDATA and tools under $VELDOR_BIN.
+function(vel_add_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  vel_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "VELDOR_TESTDATA=${VELDOR_TESTDATA_DIR};VELDOR_BIN=${CMAKE_BINARY_DIR}/bin;VELDOR_SOURCE=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+endfunction()
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -1,0 +1,77 @@
+#pragma once
+// One image (one frame) of a study as the reader fills it. Every consumer relies on the pixel
+// layout: greyscale is one native sample per pixel (1 byte at 8 bits allocated, else 2 bytes
+// little endian, signed when pixelSigned); colour is always 8-bit RGBA with A = 255.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vel {
+
+// One line of the DICOM tags window.
+struct TagEntry {
+    uint16_t group = 0;
+    uint16_t element = 0;
+    char vr[3] = {'-', '-', 0};
+    char text[128] = {};
+};
+
+// The fields, apart so that moving can hand them over and reset the source in one step.
+struct DicomImageFields {
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    uint16_t bitsAllocated = 16;
+    uint16_t bitsStored = 16;
+    uint16_t highBit = 15;
+    uint16_t samplesPerPixel = 1;
+    bool pixelSigned = false;
+    bool monochrome1 = false;
+    bool isColor = false;
+    float rescaleSlope = 1.0f;
+    float rescaleIntercept = 0.0f;
+    float windowCenter = 0.0f;
+    float windowWidth = 0.0f;
+    std::vector<uint8_t> pixels;
+    int32_t instanceNumber = 0;
+    int32_t positionKey = 0;
+    int32_t acquisitionTime = 0;
+    std::string seriesUid;  // raw value bytes, padding kept
+    std::string seriesDescription;
+    std::string patientName;
+    std::string modality;
+    std::string studyUid;
+    std::filesystem::path filePath;  // empty for images parsed from memory
+    float pixelSpacingX = 1.0f;      // distance between columns, mm
+    float pixelSpacingY = 1.0f;      // distance between rows, mm
+    float sliceThickness = 1.0f;
+    float imagePosition[3] = {0, 0, 0};
+    float sliceNormal[3] = {0, 0, 1};
+    float columnCosineY = 1.0f;
+    std::string transferSyntax;  // trailing padding removed
+    bool encapsulated = false;
+    std::vector<std::vector<uint8_t>> fragments;  // transient, empty once the reader returns
+    std::vector<TagEntry> tags;
+
+    // Bytes one pixel occupies in `pixels` (4 for colour, 1 or 2 for greyscale).
+    uint32_t bytesPerPixel() const { return isColor ? 4u : (bitsAllocated == 8 ? 1u : 2u); }
+    size_t frameBytes() const { return size_t(rows) * columns * bytesPerPixel(); }
+};
+
+struct DicomImage : DicomImageFields {
+    DicomImage() = default;
+    DicomImage(const DicomImage&) = default;
+    DicomImage& operator=(const DicomImage&) = default;
+    // Moving leaves the source in the reset state.
+    DicomImage(DicomImage&& other) noexcept
+        : DicomImageFields(std::exchange(static_cast<DicomImageFields&>(other), {})) {}
+    DicomImage& operator=(DicomImage&& other) noexcept {
+        if (this != &other)
+            static_cast<DicomImageFields&>(*this) = std::exchange(static_cast<DicomImageFields&>(other), {});
+        return *this;
+    }
+};
+
+} // namespace vel

@@ -1,0 +1,8 @@
+#pragma once
+// The subcommands of veldor-cli; each takes the arguments after its name and returns the exit code.
+
+namespace cli {
+
+int runInfo(int argc, char** argv);
+
+} // namespace cli

@@ -1,0 +1,31 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+    const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"info", cli::runInfo, "info FILE...          one JSON object per file with its parsed record"},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: veldor-cli COMMAND ARGS...\n");
+    for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const Command& c : kCommands)
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+    return usage();
+}
