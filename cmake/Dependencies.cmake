@@ -6,7 +6,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
-pkg_check_modules(CHARLS IMPORTED_TARGET charls)
+pkg_check_modules(CHARLS REQUIRED IMPORTED_TARGET charls)
+find_package(DCMTK REQUIRED CONFIG) # only its 12-bit JPEG codec, DCMTK::dcmjpeg
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(CURL)
 

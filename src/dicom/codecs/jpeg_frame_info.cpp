@@ -1,0 +1,58 @@
+#include "dicom/codecs/jpeg_frame_info.h"
+
+namespace vel {
+
+namespace {
+
+constexpr uint8_t kSoi = 0xD8;
+constexpr uint8_t kSof0 = 0xC0; // baseline
+constexpr uint8_t kSof1 = 0xC1; // extended sequential, Huffman
+constexpr uint8_t kSof2 = 0xC2; // progressive, Huffman
+constexpr uint8_t kSof3 = 0xC3; // lossless, Huffman
+constexpr uint8_t kDht = 0xC4;
+constexpr uint8_t kJpg = 0xC8;
+constexpr uint8_t kDac = 0xCC;
+
+bool isSof(uint8_t m) { return m >= kSof0 && m <= 0xCF && m != kDht && m != kJpg && m != kDac; }
+
+JpegProcess processOf(uint8_t sof, uint16_t precision) {
+    if (sof == kSof3)
+        return precision >= 2 && precision <= 16 ? JpegProcess::Lossless : JpegProcess::Unsupported;
+    if (sof == kSof0 || sof == kSof1 || sof == kSof2) {
+        if (precision == 8) return JpegProcess::Huffman8;
+        if (precision == 12 && sof != kSof2) return JpegProcess::Extended12;
+    }
+    return JpegProcess::Unsupported;
+}
+
+} // namespace
+
+bool readJpegFrameInfo(std::span<const uint8_t> s, JpegFrameInfo& info) {
+    if (s.size() < 4 || s[0] != 0xFF || s[1] != kSoi) return false;
+    size_t pos = 2;
+    while (pos + 4 <= s.size()) {
+        if (s[pos] != 0xFF) return false;
+        const uint8_t marker = s[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        const size_t length = size_t(s[pos + 2]) << 8 | s[pos + 3];
+        if (length < 2 || pos + 2 + length > s.size()) return false;
+        if (isSof(marker)) {
+            if (length < 8) return false;
+            const uint8_t* p = s.data() + pos + 4;
+            info.sofMarker = marker;
+            info.precision = p[0];
+            info.height = uint16_t(p[1] << 8 | p[2]);
+            info.width = uint16_t(p[3] << 8 | p[4]);
+            info.components = p[5];
+            info.process = processOf(marker, info.precision);
+            return true;
+        }
+        pos += 2 + length;
+    }
+    return false;
+}
+
+} // namespace vel
