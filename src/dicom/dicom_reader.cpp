@@ -1,0 +1,173 @@
+#include "dicom/dicom_reader.h"
+
+#include "dicom/deflate.h"
+#include "dicom/element_reader.h"
+#include "dicom/pixel_decoding.h"
+#include "dicom/tag_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kPreambleSize = 128;
+constexpr size_t kMinPart10Size = 133;
+constexpr std::string_view kMagic = "DICM";
+constexpr uint16_t kMetaGroup = 0x0002;
+constexpr uint16_t kTransferSyntaxElement = 0x0010;
+constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
+constexpr std::string_view kDeflatedExplicit = "1.2.840.10008.1.2.1.99";
+constexpr size_t kVrProbeOffset = 4;
+
+uint16_t peekU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t peekU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Reads the file meta group of a Part-10 file; returns the offset where the dataset begins.
+size_t readMetaGroup(const uint8_t* data, size_t size, DicomImage& image) {
+    size_t offset = kPreambleSize + kMagic.size();
+    while (size - offset >= 8) {
+        const uint8_t* p = data + offset;
+        const size_t remaining = size - offset;
+        const uint16_t group = peekU16(p);
+        const uint16_t element = peekU16(p + 2);
+        if (group != kMetaGroup) break;
+        const char vr[2] = {char(p[4]), char(p[5])};
+        const bool longHeader = hasLongLength(vr);
+        const size_t header = longHeader ? 12 : 8;
+        if (remaining < header) break;
+        const uint64_t length = longHeader ? peekU32(p + 8) : peekU16(p + 6);
+        if (header + length > remaining) break;
+        const std::string_view value(reinterpret_cast<const char*>(p + header), size_t(length));
+        if (element == kTransferSyntaxElement) image.transferSyntax.assign(value);
+        TagEntry entry = makeTagEntry(group, element, std::string_view(vr, 2));
+        formatMetaTagText(value, entry.text);
+        image.tags.push_back(entry);
+        offset += header + size_t(length);
+    }
+    while (!image.transferSyntax.empty() &&
+           (image.transferSyntax.back() == ' ' || image.transferSyntax.back() == '\0'))
+        image.transferSyntax.pop_back();
+    return offset;
+}
+
+bool isExplicitVr(std::string_view transferSyntax, std::span<const uint8_t> dataset) {
+    if (transferSyntax == kImplicitLittleEndian) return false;
+    if (transferSyntax.empty() && dataset.size() > kVrProbeOffset + 1) {
+        const uint8_t c = dataset[kVrProbeOffset];
+        return c >= 'A' && c <= 'Z';
+    }
+    return true;
+}
+
+// Interleaved R, G, B triplets become R, G, B, 255.
+void expandRgbToRgba(DicomImage& image) {
+    const size_t count = image.pixels.size() / 3;
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        rgba[i * 4 + 0] = image.pixels[i * 3 + 0];
+        rgba[i * 4 + 1] = image.pixels[i * 3 + 1];
+        rgba[i * 4 + 2] = image.pixels[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    image.pixels = std::move(rgba);
+    image.samplesPerPixel = 4;
+}
+
+bool hasExpectedSize(const DicomImage& image) {
+    if (image.rows == 0 || image.columns == 0) return true;
+    if (image.isColor && (image.samplesPerPixel != 4 || image.bitsAllocated != 8)) return false;
+    return image.pixels.size() >= uint64_t(image.rows) * image.columns * image.bytesPerPixel();
+}
+
+template <typename Sample> void sampleRange(const DicomImage& image, double& lo, double& hi) {
+    const size_t count = image.pixels.size() / sizeof(Sample);
+    if (count == 0) return;
+    Sample mn = std::numeric_limits<Sample>::max(), mx = std::numeric_limits<Sample>::lowest();
+    const uint8_t* p = image.pixels.data();
+    for (size_t i = 0; i < count; ++i, p += sizeof(Sample)) {
+        Sample s;
+        if constexpr (sizeof(Sample) == 2)
+            s = Sample(uint16_t(p[0] | p[1] << 8));
+        else
+            s = Sample(p[0]);
+        mn = std::min(mn, s);
+        mx = std::max(mx, s);
+    }
+    lo = mn;
+    hi = mx;
+}
+
+// Window from the sample range when the dataset gave none.
+void applyAutomaticWindow(DicomImage& image) {
+    if (image.isColor || !(image.windowWidth <= 0) || image.pixels.empty()) return;
+    double lo = 0, hi = 1;
+    const bool wide = image.bitsAllocated == 16;
+    if (wide && image.pixelSigned)
+        sampleRange<int16_t>(image, lo, hi);
+    else if (wide)
+        sampleRange<uint16_t>(image, lo, hi);
+    else if (image.pixelSigned)
+        sampleRange<int8_t>(image, lo, hi);
+    else
+        sampleRange<uint8_t>(image, lo, hi);
+    const double slope = image.rescaleSlope;
+    image.windowCenter = float((hi + lo) * slope * 0.5 + image.rescaleIntercept);
+    image.windowWidth = float(std::max((hi - lo) * slope, 1.0));
+}
+
+} // namespace
+
+bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
+    image = DicomImage();
+    if (!data) size = 0;
+    size_t datasetOffset = 0;
+    if (size >= kMinPart10Size &&
+        std::string_view(reinterpret_cast<const char*>(data) + kPreambleSize, 4) == kMagic)
+        datasetOffset = readMetaGroup(data, size, image);
+    std::span<const uint8_t> dataset(data + datasetOffset, size - datasetOffset);
+
+    std::vector<uint8_t> inflated;
+    if (image.transferSyntax == kDeflatedExplicit && !dataset.empty()) {
+        if (!inflateRaw(dataset, inflated)) return false;
+        dataset = inflated;
+    }
+
+    ElementCursor cursor{dataset.data(), dataset.size(), isExplicitVr(image.transferSyntax, dataset)};
+    walkElements(cursor, image, 0);
+
+    if (image.encapsulated && !image.fragments.empty()) decodeEncapsulated(image);
+    image.fragments = {};
+
+    if (image.isColor && image.samplesPerPixel == 3 && image.bitsAllocated == 8 && !image.pixels.empty())
+        expandRgbToRgba(image);
+    if (!hasExpectedSize(image)) return false;
+    applyAutomaticWindow(image);
+    return image.rows != 0 && image.columns != 0 && !image.pixels.empty();
+}
+
+bool readDicomFile(const std::filesystem::path& path, DicomImage& image) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) { return false; }
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size) || file.gcount() != size) return false;
+    if (!parseDicom(bytes, image)) return false;
+    image.filePath = path;
+    return true;
+}
+
+} // namespace vel

@@ -1,0 +1,26 @@
+#pragma once
+// Reads one DICOM file (Part-10 file or bare dataset) into the image record. Pure functions of
+// their input: safe to run concurrently on different records.
+
+#include "dicom/dicom_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace vel {
+
+// Reads the whole file and parses it; sets image.filePath on success. False when the file cannot
+// be opened, is empty, cannot be read completely or does not parse.
+bool readDicomFile(const std::filesystem::path& path, DicomImage& image);
+
+// Parses a complete file image held in memory. `image` is reset first; on false the partially
+// filled record is to be discarded.
+bool parseDicom(const uint8_t* data, size_t size, DicomImage& image);
+
+inline bool parseDicom(std::span<const uint8_t> bytes, DicomImage& image) {
+    return parseDicom(bytes.data(), bytes.size(), image);
+}
+
+} // namespace vel

@@ -1,0 +1,40 @@
+#pragma once
+// The dataset walk: one cursor over little-endian elements, a walker that reads elements until the
+// image is complete, and the reader of one element that applies the attributes the viewer uses.
+
+#include "dicom/dicom_image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vel {
+
+// Sequences nested deeper than this contribute nothing.
+inline constexpr int kMaxSequenceDepth = 8;
+// Value texts (and raw attribute bytes) are capped at this many bytes.
+inline constexpr size_t kMaxValueText = 256;
+inline constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
+
+struct ElementCursor {
+    const uint8_t* pos = nullptr;
+    size_t remaining = 0;
+    bool explicitVr = true;
+
+    void advance(size_t n) {
+        pos += n;
+        remaining -= n;
+    }
+};
+
+// True for the explicit-VR value representations whose header carries 2 reserved bytes and a
+// 32-bit length.
+bool hasLongLength(const char vr[2]);
+
+// Reads elements until the image is complete or the bytes run out; false when an element could not
+// be read (or `depth` is beyond kMaxSequenceDepth, in which case nothing is read).
+bool walkElements(ElementCursor& cur, DicomImage& image, int depth);
+
+// Reads one element at the cursor and applies it to `image`; false when it cannot be read.
+bool readElement(ElementCursor& cur, DicomImage& image, int depth);
+
+} // namespace vel

@@ -1,0 +1,54 @@
+#include "dicom/pixel_decoding.h"
+
+#include "dicom/codecs/jpeg_decoder.h"
+
+namespace vel {
+
+namespace {
+
+// First matching row wins: exact UIDs go before a prefix that also covers them.
+constexpr PixelCodec kCodecs[] = {
+    {"1.2.840.10008.1.2.4.5", true, decodeJpegFamily}, // JPEG processes (baseline, extended, ...)
+};
+
+bool matches(const PixelCodec& codec, std::string_view transferSyntax) {
+    return codec.prefix ? transferSyntax.starts_with(codec.transferSyntax)
+                        : transferSyntax == codec.transferSyntax;
+}
+
+constexpr float kColourWindowCenter = 127.5f;
+constexpr float kColourWindowWidth = 256.0f;
+
+} // namespace
+
+PixelDecoder findPixelDecoder(std::string_view transferSyntax) {
+    for (const PixelCodec& codec : kCodecs)
+        if (matches(codec, transferSyntax)) return codec.decode;
+    return nullptr;
+}
+
+bool decodeEncapsulated(DicomImage& image) {
+    const PixelDecoder decode = findPixelDecoder(image.transferSyntax);
+    if (!decode) return false;
+    size_t total = 0;
+    for (const auto& f : image.fragments) total += f.size();
+    std::vector<uint8_t> stream;
+    stream.reserve(total);
+    for (const auto& f : image.fragments) stream.insert(stream.end(), f.begin(), f.end());
+    if (!decode(stream, image)) return false;
+    image.encapsulated = false;
+    return true;
+}
+
+void storeDecodedRgba(DicomImage& image, uint32_t width, uint32_t height, std::vector<uint8_t>&& rgba) {
+    image.columns = width;
+    image.rows = height;
+    image.samplesPerPixel = 4;
+    image.bitsAllocated = 8;
+    image.isColor = true;
+    image.windowCenter = kColourWindowCenter;
+    image.windowWidth = kColourWindowWidth;
+    image.pixels = std::move(rgba);
+}
+
+} // namespace vel
