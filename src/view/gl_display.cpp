@@ -1,0 +1,204 @@
+#include "view/gl_display.h"
+
+#include "view/display_shaders.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+
+namespace vel {
+
+namespace {
+
+// One triangle that covers the viewport: (-1, -1), (-1, 3), (3, -1).
+constexpr GLfloat kTriangle[] = {-1.0f, -1.0f, -1.0f, 3.0f, 3.0f, -1.0f};
+constexpr GLuint kConstantsBinding = 0;
+
+std::string shaderLog(QOpenGLFunctions_3_3_Core* gl, GLuint shader) {
+    GLint len = 0;
+    gl->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::string text(size_t(std::max(len, 1)), '\0');
+    gl->glGetShaderInfoLog(shader, len, nullptr, text.data());
+    return text.c_str();
+}
+
+GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* src, std::string& error) {
+    GLuint sh = gl->glCreateShader(kind);
+    gl->glShaderSource(sh, 1, &src, nullptr);
+    gl->glCompileShader(sh);
+    GLint ok = 0;
+    gl->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        error = "shader: " + shaderLog(gl, sh);
+        gl->glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+} // namespace
+
+GlDisplay::~GlDisplay() { release(); }
+
+void GlDisplay::release() {
+    if (!gl_) return;
+    gl_->glDeleteProgram(program_);
+    gl_->glDeleteVertexArrays(1, &vao_);
+    gl_->glDeleteBuffers(1, &vbo_);
+    gl_->glDeleteBuffers(1, &ubo_);
+    gl_->glDeleteTextures(1, &mask_);
+    program_ = vao_ = vbo_ = ubo_ = mask_ = 0;
+    gl_ = nullptr;
+}
+
+bool GlDisplay::init() {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (!ctx) {
+        error_ = "no current OpenGL context";
+        return false;
+    }
+    QSurfaceFormat fmt = ctx->format();
+    if (fmt.version() < qMakePair(3, 3)) {
+        error_ = "OpenGL " + std::to_string(fmt.majorVersion()) + "." + std::to_string(fmt.minorVersion()) +
+                 " below 3.3";
+        return false;
+    }
+    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        error_ = "OpenGL 3.3 core functions unavailable";
+        return false;
+    }
+    gl_ = gl;
+    if (!compile()) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+bool GlDisplay::compile() {
+    GLuint vs = compileShader(gl_, GL_VERTEX_SHADER, shaders::display_vert, error_);
+    if (!vs) return false;
+    GLuint fs = compileShader(gl_, GL_FRAGMENT_SHADER, shaders::display_frag, error_);
+    if (!fs) {
+        gl_->glDeleteShader(vs);
+        return false;
+    }
+    program_ = gl_->glCreateProgram();
+    gl_->glAttachShader(program_, vs);
+    gl_->glAttachShader(program_, fs);
+    gl_->glLinkProgram(program_);
+    gl_->glDeleteShader(vs);
+    gl_->glDeleteShader(fs);
+    GLint ok = 0;
+    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error_ = "shader program did not link";
+        return false;
+    }
+    GLuint block = gl_->glGetUniformBlockIndex(program_, "Constants");
+    if (block == GL_INVALID_INDEX) {
+        error_ = "constant block missing";
+        return false;
+    }
+    gl_->glUniformBlockBinding(program_, block, kConstantsBinding);
+    gl_->glUseProgram(program_);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "image8"), 0);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "image16"), 1);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "maskSlice"), 2);
+    paneRectLoc_ = gl_->glGetUniformLocation(program_, "paneRect");
+
+    gl_->glGenVertexArrays(1, &vao_);
+    gl_->glBindVertexArray(vao_);
+    gl_->glGenBuffers(1, &vbo_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, sizeof(kTriangle), kTriangle, GL_STATIC_DRAW);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(GLfloat), nullptr);
+    gl_->glBindVertexArray(0);
+
+    gl_->glGenBuffers(1, &ubo_);
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    gl_->glBufferData(GL_UNIFORM_BUFFER, sizeof(DisplayConstants), nullptr, GL_DYNAMIC_DRAW);
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    if (gl_->glGetError() != GL_NO_ERROR) {
+        error_ = "OpenGL set-up failed";
+        return false;
+    }
+    return true;
+}
+
+GlTexture GlDisplay::uploadImage(const DicomImage& img) {
+    GlTexture tex;
+    if (!gl_ || !drawableImage(img)) return tex;
+    GLint maxSize = 0;
+    gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (img.columns > uint32_t(maxSize) || img.rows > uint32_t(maxSize)) return tex;
+    tex.integer = !img.isColor && img.bitsAllocated != 8;
+    gl_->glGenTextures(1, &tex.id);
+    gl_->glBindTexture(GL_TEXTURE_2D, tex.id);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    GLsizei w = GLsizei(img.columns), h = GLsizei(img.rows);
+    if (img.isColor)
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    else if (tex.integer)
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R16UI, w, h, 0, GL_RED_INTEGER, GL_UNSIGNED_SHORT,
+                          img.pixels.data());
+    else
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, img.pixels.data());
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    if (gl_->glGetError() != GL_NO_ERROR) releaseTexture(tex);
+    return tex;
+}
+
+void GlDisplay::releaseTexture(GlTexture& tex) {
+    if (gl_ && tex.id) gl_->glDeleteTextures(1, &tex.id);
+    tex = {};
+}
+
+void GlDisplay::setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t rows) {
+    if (!gl_) return;
+    if (mask_) gl_->glDeleteTextures(1, &mask_);
+    mask_ = 0;
+    if (!data || columns == 0 || rows == 0) return;
+    gl_->glGenTextures(1, &mask_);
+    gl_->glBindTexture(GL_TEXTURE_2D, mask_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(columns), GLsizei(rows), 0, GL_RED, GL_UNSIGNED_BYTE,
+                      data);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDisplay::clear(int targetWidth, int targetHeight) {
+    if (!gl_) return;
+    gl_->glViewport(0, 0, targetWidth, targetHeight);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glClearColor(0, 0, 0, 1);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, const DisplayConstants& k,
+                         const GlTexture& tex) {
+    if (!gl_ || !tex.id || width < 1 || height < 1) return;
+    int glY = targetHeight - (y + height);
+    gl_->glViewport(x, glY, width, height);
+    gl_->glUseProgram(program_);
+    gl_->glUniform4f(paneRectLoc_, float(x), float(glY), float(width), float(height));
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(DisplayConstants), &k);
+    gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);
+    gl_->glActiveTexture(GL_TEXTURE0 + (tex.integer ? 1 : 0));
+    gl_->glBindTexture(GL_TEXTURE_2D, tex.id);
+    gl_->glActiveTexture(GL_TEXTURE2);
+    gl_->glBindTexture(GL_TEXTURE_2D, mask_);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindVertexArray(vao_);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_->glBindVertexArray(0);
+}
+
+} // namespace vel

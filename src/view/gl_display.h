@@ -1,0 +1,55 @@
+#pragma once
+// The OpenGL 3.3 side of the display pipeline: the shader program, the one-triangle geometry, the
+// per-pane constant buffer and one texture per image. Every call needs the owning context current.
+
+#include "view/display_pipeline.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <string>
+
+namespace vel {
+
+// One uploaded image: the texture and whether the 16-bit integer sampler reads it.
+struct GlTexture {
+    GLuint id = 0;
+    bool integer = false;
+};
+
+class GlDisplay {
+  public:
+    GlDisplay() = default;
+    GlDisplay(const GlDisplay&) = delete;
+    GlDisplay& operator=(const GlDisplay&) = delete;
+    // Releases the GL objects; the context they belong to must be current.
+    ~GlDisplay();
+
+    // Compiles the shaders and creates the buffers; false with error() set when the context is not
+    // OpenGL 3.3 core capable or a step fails.
+    bool init();
+    const std::string& error() const { return error_; }
+
+    // One texture holding the image's stored values; id 0 when the image cannot be uploaded.
+    GlTexture uploadImage(const DicomImage& img);
+    void releaseTexture(GlTexture& tex);
+
+    // Replaces the mask slice texture (rows x columns bytes, 255 inside); empty data drops it.
+    void setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t rows);
+
+    // Clears the whole target to opaque black.
+    void clear(int targetWidth, int targetHeight);
+    // Draws one pane; (x, y) is the pane's top-left corner in a target of targetHeight pixels.
+    void drawPane(int x, int y, int width, int height, int targetHeight, const DisplayConstants& k,
+                  const GlTexture& tex);
+
+  private:
+    bool compile();
+    void release();
+
+    QOpenGLFunctions_3_3_Core* gl_ = nullptr;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ubo_ = 0, mask_ = 0;
+    GLint paneRectLoc_ = -1;
+    std::string error_;
+};
+
+} // namespace vel
