@@ -1,0 +1,68 @@
+#include "net/command_set.h"
+#include "net/dimse_message.h"
+#include "net/identifier.h"
+#include "net/services.h"
+
+namespace pacs {
+
+namespace {
+
+std::string trimSpaces(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<uint8_t> studyQuery(const std::string& patientName, const std::string& studyDate,
+                                const std::string& modalities) {
+    std::vector<IdentifierElement> keys;
+    if (!studyDate.empty()) keys.push_back({kStudyDate, studyDate});
+    keys.push_back({kStudyTime, {}});
+    keys.push_back({kAccessionNumber, {}});
+    keys.push_back({kQueryRetrieveLevel, "STUDY"});
+    if (!modalities.empty()) keys.push_back({kModalitiesInStudy, modalities});
+    keys.push_back({kStudyDescription, {}});
+    keys.push_back({kPatientName, patientName.empty() ? "*" : patientName});
+    keys.push_back({kPatientId, {}});
+    keys.push_back({kStudyInstanceUid, {}});
+    return encodeIdentifier(keys);
+}
+
+StudyRecord studyFrom(const Identifier& id) {
+    const auto field = [&](uint32_t tag) {
+        const auto it = id.find(tag);
+        return it == id.end() ? std::string() : trimSpaces(it->second);
+    };
+    return {field(kPatientName),      field(kPatientId),        field(kStudyDate),
+            field(kStudyDescription), field(kStudyInstanceUid), field(kModalitiesInStudy)};
+}
+
+} // namespace
+
+int find(Association& association, std::string_view sopClassUid, const std::string& patientName,
+         const std::string& studyDate, const std::string& modalities,
+         const std::function<void(const StudyRecord&)>& onStudy) {
+    const int index = findContext(association, sopClassUid);
+    if (index < 0) return kNoContext;
+    const uint8_t contextId = association.contexts[size_t(index)].id;
+    const CommandElement elements[] = {
+        {kAffectedSopClassUid, CommandElement::Text, 0, std::string(sopClassUid)},
+        {kCommandField, CommandElement::US, kCFindRq, {}},
+        {kMessageId, CommandElement::US, nextMessageId(), {}},
+        {kPriority, CommandElement::US, 0, {}},
+        {kCommandDataSetType, CommandElement::US, kDataSetPresent, {}},
+    };
+    if (!sendMessage(association, contextId, encodeCommand(elements),
+                     studyQuery(patientName, studyDate, modalities)))
+        return kSendFailed;
+    for (;;) {
+        std::vector<uint8_t> command, dataSet;
+        uint8_t from = 0;
+        if (!receiveMessage(association, 0, command, dataSet, from)) return kReceiveFailed;
+        const uint16_t status = decodeCommand(command).number(kStatus);
+        if (status != kStatusPending) return statusCode(status);
+        if (!dataSet.empty() && onStudy) onStudy(studyFrom(decodeIdentifier(dataSet)));
+    }
+}
+
+} // namespace pacs
