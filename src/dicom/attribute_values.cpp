@@ -58,7 +58,7 @@ double outOfRange(std::string_view number, bool negative) {
 // counted), optional sign, then digits. False when no digit was read.
 bool scanInt(std::string_view text, size_t& i, size_t width, int64_t& out) {
     i = skipSpaces(text, i);
-    const size_t end = std::min(text.size(), i + width);
+    const size_t end = width < text.size() - i ? i + width : text.size();
     bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const size_t first = i;

@@ -1,0 +1,93 @@
+// What happens after the walk: colour expansion, the size check and the automatic window.
+
+#include "dicom_builder.h"
+
+#include "dicom/dicom_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace dicomtest;
+
+TEST(SizeCheck, NeedsOneWholeFrame) {
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool readable;
+    };
+    for (const Case& c : {Case{"one byte short", 524287, false}, Case{"exact", 524288, true},
+                          Case{"longer (multi-frame)", 524290, true}}) {
+        SCOPED_TRACE(c.name);
+        vel::DicomImage image;
+        EXPECT_EQ(vel::parseDicom(greyImage(512, 512, Bytes(c.bytes, 0)), image), c.readable);
+    }
+}
+
+TEST(ColourImages, EightBitRgbBecomesRgba) {
+    DatasetBuilder b;
+    b.imageHeader(1, 2, 8, "RGB", 3).pixels({10, 20, 30, 40, 50, 60});
+    vel::DicomImage image;
+    ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
+    EXPECT_TRUE(image.isColor);
+    EXPECT_EQ(image.samplesPerPixel, 4);
+    EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 255, 40, 50, 60, 255}));
+    EXPECT_FLOAT_EQ(image.windowWidth, 0); // no automatic window for colour
+}
+
+TEST(ColourImages, OtherRgbLayoutsAreRejected) {
+    struct Case {
+        const char* name;
+        uint16_t bits, samples;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"16-bit RGB", 16, 3, Bytes(12, 1)},
+        {"RGB with one sample", 8, 1, Bytes(8, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatasetBuilder b;
+        b.imageHeader(1, 2, c.bits, "RGB", c.samples).pixels(c.pixels);
+        vel::DicomImage image;
+        EXPECT_FALSE(vel::parseDicom(b.bytes(), image));
+    }
+}
+
+TEST(AutomaticWindow, SpansTheSampleRange) {
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        bool isSigned;
+        Bytes pixels;
+        const char* intercept;
+        float center, width;
+    };
+    const Case cases[] = {
+        {"12-bit range with intercept", 16, false, samples16({0, 4095, 100, 7}), "-1024", 1023.5f, 4095},
+        {"signed 16-bit", 16, true, samples16({0xFFF6, 10, 0, 0}), "0", 0, 20},
+        {"flat image has width 1", 16, false, samples16({5, 5, 5, 5}), "0", 5, 1},
+        {"8-bit", 8, false, Bytes{0, 255, 3, 4}, "0", 127.5f, 255},
+        {"signed 8-bit", 8, true, Bytes{0x80, 0x7F, 0, 0}, "0", -0.5f, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatasetBuilder b;
+        b.text(0x0028, 0x1052, "DS", c.intercept).imageHeader(2, 2, c.bits).us(0x0028, 0x0103, c.isSigned);
+        b.pixels(c.pixels);
+        vel::DicomImage image;
+        ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
+        EXPECT_FLOAT_EQ(image.windowCenter, c.center);
+        EXPECT_FLOAT_EQ(image.windowWidth, c.width);
+    }
+}
+
+TEST(AutomaticWindow, FileWindowIsKept) {
+    DatasetBuilder b;
+    b.text(0x0028, 0x1050, "DS", "40\\400").text(0x0028, 0x1051, "DS", "400\\1500").imageHeader(2, 2, 16);
+    b.pixels(samples16({0, 4095, 0, 0}));
+    vel::DicomImage image;
+    ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
+    EXPECT_FLOAT_EQ(image.windowCenter, 40);
+    EXPECT_FLOAT_EQ(image.windowWidth, 400);
+}
