@@ -4,5 +4,6 @@
 namespace cli {
 
 int runInfo(int argc, char** argv);
+int runLoad(int argc, char** argv);
 
 } // namespace cli

@@ -13,6 +13,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"info", cli::runInfo, "info FILE...          one JSON object per file with its parsed record"},
+    {"load", cli::runLoad, "load PATH...          run the loading pipeline and print the series found"},
 };
 
 int usage() {

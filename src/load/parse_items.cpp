@@ -1,0 +1,57 @@
+#include "load/parse_items.h"
+
+#include "dicom/dicom_reader.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace vel {
+
+namespace {
+
+constexpr uint32_t kPumpEvery = 16;
+
+bool parseItem(const LoadItem& item, std::vector<DicomImage>& out) {
+    DicomImage image;
+    const bool ok = item.inMemory() ? parseDicom(item.data, image) : readDicomFile(item.file, image);
+    if (ok) out.push_back(std::move(image));
+    return ok;
+}
+
+} // namespace
+
+unsigned parserThreadCount(size_t items, unsigned hardwareThreads) {
+    const unsigned t = std::clamp(hardwareThreads, 1u, kMaxParserThreads);
+    return unsigned(std::min<size_t>(items, t));
+}
+
+ParsedItems parseItems(const std::vector<LoadItem>& items, std::atomic<uint32_t>& finished,
+                       const std::function<void()>& pump) {
+    ParsedItems result;
+    result.images.resize(items.size());
+    result.failed.assign(items.size(), 0);
+    std::atomic<size_t> next{0};
+    const auto work = [&](bool caller) {
+        for (size_t i = next.fetch_add(1); i < items.size(); i = next.fetch_add(1)) {
+            result.failed[i] = !parseItem(items[i], result.images[i]);
+            const uint32_t done = finished.fetch_add(1) + 1;
+            if (caller && pump && done % kPumpEvery == 0) pump();
+        }
+    };
+    const unsigned wanted = parserThreadCount(items.size(), std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < wanted; ++t) {
+        try {
+            workers.emplace_back(work, false);
+        } catch (const std::system_error&) {
+            break; // the threads started so far and the caller share the work
+        }
+    }
+    result.threads = unsigned(workers.size()) + 1;
+    work(true);
+    for (std::thread& w : workers) w.join();
+    return result;
+}
+
+} // namespace vel

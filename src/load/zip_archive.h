@@ -1,0 +1,42 @@
+#pragma once
+// Reading ZIP archives, from memory or from a file; the one place that talks to libzip.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace vel {
+
+struct ZipEntry {
+    std::string name; // UTF-8 (names not marked UTF-8 are converted from the DOS code page)
+    bool directory = false;
+    uint64_t size = 0; // uncompressed size as the archive states it
+};
+
+class ZipArchive {
+  public:
+    // The bytes are borrowed and must outlive the archive. Null when they are not a readable archive.
+    static std::unique_ptr<ZipArchive> openMemory(std::span<const uint8_t> bytes);
+    static std::unique_ptr<ZipArchive> openFile(const std::filesystem::path& path);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    uint64_t entryCount() const;
+    bool stat(uint64_t index, ZipEntry& entry) const;
+    // Extracts one entry whole into `out`; false when it is damaged, its data disagree with its stated
+    // size or check sum, or it would take more than `budget` bytes. The bytes extracted are taken from
+    // the budget.
+    bool extract(uint64_t index, std::vector<uint8_t>& out, uint64_t& budget) const;
+
+  private:
+    explicit ZipArchive(zip* archive) : archive_(archive) {}
+    zip* archive_;
+};
+
+} // namespace vel
