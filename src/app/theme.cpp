@@ -1,0 +1,114 @@
+#include "app/theme.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cctype>
+#include <cmath>
+
+namespace vel {
+namespace {
+
+// clang-format off
+const std::array<Theme, kThemeCount> kThemes = {{
+    {"Графит", 1, false,
+     {0xFF15171B, 0xFF0F1013, 0xFF1B1E23, 0x00000000, 0xFF1B1E23, 0xFF23272D, 0xFF2B323B, 0xFFE8EAED, 0xFFA0A7B1,
+      0xFF2D3138, 0xFF3AB8D6, 0xFF052029, 0x12FFFFFF, 0x293AB8D6, 0x593AB8D6, 0xFFF2D36B, 0xFFFF9A8A, 0xFF0A0B0D},
+     40, 22, 176, 38, 1.7, false, 0},
+    {"Клиника", 2, true,
+     {0xFFEEF1F5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFF2F4F7, 0xFFF7F9FB, 0xFFFFFFFF, 0xFFE8F0FD, 0xFF17202B, 0xFF566170,
+      0xFFDCE1E8, 0xFF1D64D8, 0xFFFFFFFF, 0x0F101828, 0xFFE2ECFC, 0xFFB9CFF5, 0xFFF2D36B, 0xFFFF9A8A, 0xFF17202B},
+     40, 22, 176, 38, 1.7, true, 1},
+    {"Контраст", 4, false,
+     {0xFF000000, 0xFF000000, 0xFF000000, 0x00000000, 0xFF000000, 0xFF0E0E0E, 0xFF1C1A00, 0xFFFFFFFF, 0xFFD0D0D0,
+      0xFF4A4A4A, 0xFFFFD400, 0xFF000000, 0x1FFFFFFF, 0xFFFFD400, 0xFFFFD400, 0xFFFFFFFF, 0xFFFFD400, 0xFF0A0B0D},
+     40, 22, 176, 44, 2.0, true, 2},
+    {"Минимал", 7, false,
+     {0xFF101010, 0xFF101010, 0xFF101010, 0x00000000, 0xFF101010, 0x00000000, 0xFF1C1C1C, 0xFFEDEDED, 0xFF8F8F8F,
+      0xFF232323, 0xFFFFFFFF, 0xFF101010, 0x0FFFFFFF, 0x1AFFFFFF, 0x00000000, 0xFFE6E6E6, 0xFFBDBDBD, 0xFF0A0B0D},
+     40, 22, 176, 38, 1.4, false, 2},
+    {"Операционная", 8, false,
+     {0xFF0E1815, 0xFF0A120F, 0xFF111E1A, 0x00000000, 0xFF0F1B17, 0xFF162621, 0xFF1B3A2D, 0xFFE4F2EB, 0xFF94B4A6,
+      0xFF223830, 0xFF5AD17A, 0xFF04200D, 0x12FFFFFF, 0x295AD17A, 0x735AD17A, 0xFFE6F7EA, 0xFF8FE0A6, 0xFF0A0B0D},
+     48, 25, 196, 52, 1.7, true, 3},
+    {"Бумага", 9, true,
+     {0xFFF3F0EA, 0xFFFAF8F4, 0xFFFAF8F4, 0xFFEFEAE2, 0xFFF6F3EE, 0xFFFFFFFF, 0xFFFDEADF, 0xFF25201A, 0xFF675E53,
+      0xFFE2DBCF, 0xFFC94A16, 0xFFFFFFFF, 0x0F25201A, 0xFFFBE1D3, 0xFFF2B99C, 0xFFF2D36B, 0xFFFF9A8A, 0xFF25201A},
+     40, 22, 176, 38, 1.7, true, 1},
+    {"Pro", 10, false,
+     {0xFF111215, 0xFF0B0C0E, 0xFF16171B, 0x00000000, 0xFF131418, 0xFF1B1C21, 0xFF2A1F1C, 0xFFE9E9EC, 0xFF91939C,
+      0xFF25262C, 0xFFFF6B4A, 0xFF2A0903, 0x12FFFFFF, 0x26FF6B4A, 0x73FF6B4A, 0xFFF2D36B, 0xFFFF9A8A, 0xFF0A0B0D},
+     32, 18, 150, 34, 1.7, false, 3},
+}};
+// clang-format on
+
+int g_current = 0;
+unsigned g_version = 0;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+uint32_t blendChannel(uint32_t base, uint32_t over, double alpha, int shift) {
+    const double b = (base >> shift) & 0xFF, o = (over >> shift) & 0xFF;
+    return uint32_t(std::lround(b * (1.0 - alpha) + o * alpha)) << shift;
+}
+
+} // namespace
+
+const Theme& themeAt(int index) { return kThemes[index >= 0 && index < kThemeCount ? index : 0]; }
+
+uint32_t controlFace(const Theme& t) {
+    const uint32_t base = t.c[cPanel], over = t.c[cHover];
+    const double alpha = (over >> 24) / 255.0;
+    return 0xFF000000u | blendChannel(base, over, alpha, 16) | blendChannel(base, over, alpha, 8) |
+           blendChannel(base, over, alpha, 0);
+}
+
+int currentThemeIndex() { return g_current; }
+const Theme& currentTheme() { return kThemes[g_current]; }
+unsigned themeVersion() { return g_version; }
+
+int themeForSetting(std::string_view value, bool desktopLight) {
+    if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+        const int digit = value[0] - '0';
+        return digit < kThemeCount ? digit : 0;
+    }
+    if (equalsIgnoringCase(value, "light")) return 1;
+    if (equalsIgnoringCase(value, "auto")) return desktopLight ? 1 : 0;
+    return 0;
+}
+
+bool desktopIsLight() {
+    if (!qGuiApp) return true;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() >= 128;
+}
+
+void applyTheme(int index) {
+    if (index < 0 || index >= kThemeCount) return;
+    g_current = index;
+    ++g_version;
+    emit themeNotifier().applied(index);
+}
+
+void chooseTheme(int index) {
+    if (index < 0 || index >= kThemeCount) return;
+    applyTheme(index);
+    emit themeNotifier().chosen(index);
+}
+
+void applyWindowFrame(QWidget*) {}
+
+void requestDarkMode(bool) {}
+
+ThemeNotifier& themeNotifier() {
+    static ThemeNotifier notifier;
+    return notifier;
+}
+
+} // namespace vel
