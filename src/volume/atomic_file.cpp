@@ -1,0 +1,57 @@
+#include "volume/atomic_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace vel {
+namespace {
+
+std::atomic<unsigned> tempCounter{0};
+
+} // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+        temp_ = folder / ("." + target_.filename().string() + ".tmp" +
+                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                          std::to_string(tempCounter++));
+        file_ = std::fopen(temp_.c_str(), "wbx"); // never reuse a file that already exists
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (!file_) return;
+    std::fclose(file_);
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+}
+
+bool AtomicFile::write(std::span<const uint8_t> bytes) {
+    if (!file_ || failed_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::commit() {
+    if (!file_) return false;
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp_, target_, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp_, ec);
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+    AtomicFile file(target);
+    return file.write(bytes) && file.commit();
+}
+
+} // namespace vel

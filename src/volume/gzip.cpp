@@ -1,0 +1,98 @@
+#include "volume/gzip.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace vel {
+namespace {
+
+constexpr uint8_t kHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0xFF};
+constexpr size_t kMinMember = 18; // header and trailer
+constexpr uint8_t kFlagHcrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10;
+constexpr int kRawDeflate = -15;
+constexpr size_t kMinGuess = 1u << 20;
+constexpr int kInflateAttempts = 4;
+// Deflate cannot expand data by more than about 1032:1; a trailer claiming more is not believed.
+constexpr uint64_t kMaxRatio = 1032;
+
+void putLe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Offset of the deflate data after the header's optional fields; 0 when they overrun the input.
+size_t deflateStart(std::span<const uint8_t> in) {
+    const uint8_t flags = in[3];
+    size_t pos = 10;
+    if (flags & kFlagExtra) {
+        if (pos + 2 > in.size()) return 0;
+        pos += 2 + size_t(in[pos] | in[pos + 1] << 8);
+    }
+    for (uint8_t flag : {kFlagName, kFlagComment}) {
+        if (!(flags & flag)) continue;
+        while (pos < in.size() && in[pos] != 0) ++pos;
+        ++pos;
+    }
+    if (flags & kFlagHcrc) pos += 2;
+    return pos < in.size() ? pos : 0;
+}
+
+// Inflates a whole raw deflate stream into at most `capacity` bytes.
+std::optional<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> in, size_t capacity) {
+    std::vector<uint8_t> out(capacity);
+    z_stream zs{};
+    if (inflateInit2(&zs, kRawDeflate) != Z_OK) return std::nullopt;
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
+    zs.next_out = out.data();
+    zs.avail_out = uInt(std::min<size_t>(out.size(), UINT32_MAX));
+    const int rc = inflate(&zs, Z_FINISH);
+    const size_t produced = zs.total_out;
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) return std::nullopt;
+    out.resize(produced);
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> gzipBytes(std::span<const uint8_t> bytes) {
+    if (bytes.size() > UINT32_MAX) return std::nullopt; // one zlib call and a 32-bit trailer
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflate, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    std::vector<uint8_t> out(kHeader, kHeader + sizeof kHeader);
+    const size_t bound = deflateBound(&zs, uLong(bytes.size()));
+    out.resize(sizeof kHeader + bound);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = uInt(bytes.size());
+    zs.next_out = out.data() + sizeof kHeader;
+    zs.avail_out = uInt(bound);
+    const int rc = deflate(&zs, Z_FINISH);
+    const size_t produced = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) return std::nullopt;
+    out.resize(sizeof kHeader + produced);
+    putLe32(out, uint32_t(crc32(0L, bytes.data(), uInt(bytes.size()))));
+    putLe32(out, uint32_t(bytes.size()));
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> gunzipBytes(std::span<const uint8_t> bytes) {
+    if (bytes.size() < kMinMember || bytes[0] != 0x1F || bytes[1] != 0x8B || bytes[2] != 0x08)
+        return std::nullopt;
+    const size_t start = deflateStart(bytes);
+    if (start == 0) return std::nullopt;
+    const uint8_t* t = bytes.data() + bytes.size() - 4;
+    const uint64_t expected = uint32_t(t[0] | t[1] << 8 | t[2] << 16 | uint32_t(t[3]) << 24);
+    const std::span<const uint8_t> stream = bytes.subspan(start);
+    if (expected != 0) {
+        if (expected > kMaxRatio * stream.size() + 1024) return std::nullopt;
+        return inflateRaw(stream, size_t(expected) + 16);
+    }
+    size_t capacity = std::max(kMinGuess, 10 * bytes.size());
+    for (int attempt = 0; attempt < kInflateAttempts; ++attempt, capacity *= 4)
+        if (auto out = inflateRaw(stream, capacity)) return out;
+    return std::nullopt;
+}
+
+} // namespace vel

@@ -1,0 +1,95 @@
+#include "volume/marching_cubes.h"
+
+#include "volume/marching_cubes_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vel {
+namespace {
+
+constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+constexpr int kEdge[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+constexpr float kTiny = 0.000001f;
+
+int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+
+struct Cell {
+    int32_t x, y, z;
+    float value[8];
+    float gradient[8][3];
+};
+
+// Central difference in voxel units, neighbours clamped into the grid.
+void cornerGradient(const StlGrid& g, int32_t i, int32_t j, int32_t k, float out[3]) {
+    auto v = [&](int32_t a, int32_t b, int32_t c) {
+        return float(g.at(std::clamp(a, 0, g.sizeX - 1), std::clamp(b, 0, g.sizeY - 1),
+                          std::clamp(c, 0, g.sizeZ - 1)));
+    };
+    out[0] = v(i + 1, j, k) - v(i - 1, j, k);
+    out[1] = v(i, j + 1, k) - v(i, j - 1, k);
+    out[2] = v(i, j, k + 1) - v(i, j, k - 1);
+}
+
+StlVertex edgeVertex(const StlGrid& g, const Cell& c, int edge, float threshold) {
+    const int a = kEdge[edge][0], b = kEdge[edge][1];
+    const float va = c.value[a], vb = c.value[b];
+    float f = std::fabs(vb - va) < kTiny ? 0.5f : (threshold - va) / (vb - va);
+    f = std::clamp(f, 0.0f, 1.0f);
+    const int32_t origin[3] = {c.x, c.y, c.z};
+    const float spacing[3] = {g.sx, g.sy, g.sz};
+    StlVertex v;
+    float len2 = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float pa = float(origin[axis] + kCorner[a][axis]), pb = float(origin[axis] + kCorner[b][axis]);
+        v.position[axis] = (pa + f * (pb - pa)) * spacing[axis];
+        v.normal[axis] = -(c.gradient[a][axis] + f * (c.gradient[b][axis] - c.gradient[a][axis]));
+        len2 += v.normal[axis] * v.normal[axis];
+    }
+    const float len = std::sqrt(len2);
+    if (len < kTiny) {
+        v.normal[0] = 0, v.normal[1] = 0, v.normal[2] = 1;
+    } else {
+        for (float& n : v.normal) n /= len;
+    }
+    return v;
+}
+
+void emitCase(const StlGrid& g, const Cell& c, int caseIndex, float threshold, std::vector<StlVertex>& out) {
+    const bool complement = caseIndex > 127;
+    const char* edges = kCaseTriangles[complement ? 255 - caseIndex : caseIndex];
+    for (; edges[0] && edges[1] && edges[2]; edges += 3) {
+        const int e0 = hexDigit(edges[complement ? 2 : 0]), e1 = hexDigit(edges[1]),
+                  e2 = hexDigit(edges[complement ? 0 : 2]);
+        for (int e : {e0, e1, e2}) out.push_back(edgeVertex(g, c, e, threshold));
+    }
+}
+
+} // namespace
+
+size_t extractIsosurface(const StlGrid& g, float threshold, std::vector<StlVertex>& vertices) {
+    vertices.reserve(std::max(vertices.size(), kVertexReserve));
+    if (g.values.size() != size_t(g.sizeX) * size_t(g.sizeY) * size_t(g.sizeZ)) return vertices.size() / 3;
+    Cell c;
+    for (c.z = 0; c.z + 1 < g.sizeZ; ++c.z) {
+        for (c.y = 0; c.y + 1 < g.sizeY; ++c.y) {
+            for (c.x = 0; c.x + 1 < g.sizeX; ++c.x) {
+                int caseIndex = 0;
+                for (int i = 0; i < 8; ++i) {
+                    c.value[i] = float(g.at(c.x + kCorner[i][0], c.y + kCorner[i][1], c.z + kCorner[i][2]));
+                    if (threshold > c.value[i]) caseIndex |= 1 << i;
+                }
+                if (caseIndex == 0 || caseIndex == 255) continue;
+                for (int i = 0; i < 8; ++i)
+                    cornerGradient(g, c.x + kCorner[i][0], c.y + kCorner[i][1], c.z + kCorner[i][2],
+                                   c.gradient[i]);
+                emitCase(g, c, caseIndex, threshold, vertices);
+            }
+        }
+    }
+    return vertices.size() / 3;
+}
+
+} // namespace vel

@@ -1,0 +1,64 @@
+#include "volume/mask_nifti.h"
+
+#include "volume/nifti.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace vel {
+namespace {
+
+// Copies between file order and mask order; the mapping is its own inverse.
+void reorder(std::span<const uint8_t> from, std::vector<uint8_t>& to, int32_t sx, int32_t sy, int32_t sz,
+             NiftiFlags f) {
+    to.resize(from.size());
+    for (int32_t k = 0; k < sz; ++k) {
+        const int32_t z = f.fz ? sz - 1 - k : k;
+        for (int32_t j = 0; j < sy; ++j) {
+            const int32_t y = f.fy ? sy - 1 - j : j;
+            const uint8_t* src = from.data() + size_t(sx) * (size_t(j) + size_t(sy) * size_t(k));
+            uint8_t* dst = to.data() + size_t(sx) * (size_t(y) + size_t(sy) * size_t(z));
+            for (int32_t i = 0; i < sx; ++i) dst[f.fx ? sx - 1 - i : i] = src[i];
+        }
+    }
+}
+
+} // namespace
+
+NiftiFlags niftiFlagsForVolume(const Volume& volume) { return {true, !volume.flipY, volume.flipZ}; }
+
+bool writeMaskNifti(const std::filesystem::path& path, const Mask& mask, const Volume& volume,
+                    NiftiFlags flags, std::string& error) {
+    if (!maskIsBound(mask, volume) || mask.count == 0) {
+        error = "маска пуста";
+        return false;
+    }
+    std::vector<uint8_t> fileOrder;
+    reorder(mask.bytes, fileOrder, mask.sizeX, mask.sizeY, mask.sizeZ, flags);
+    const NiftiHeader header{mask.sizeX,      mask.sizeY,      mask.sizeZ,
+                             volume.spacingX, volume.spacingY, volume.spacingZ};
+    return writeNifti(path, header, fileOrder, error);
+}
+
+bool importMaskNifti(const std::filesystem::path& path, Mask& mask, const Volume& volume, NiftiFlags flags,
+                     std::string& error) {
+    NiftiHeader header;
+    std::vector<uint8_t> data;
+    if (!readNifti(path, header, data, error)) return false;
+    if (header.sizeX != volume.sizeX || header.sizeY != volume.sizeY || header.sizeZ != volume.sizeZ) {
+        char text[160];
+        std::snprintf(text, sizeof text, "размер маски %d×%d×%d не совпал с серией %d×%d×%d", header.sizeX,
+                      header.sizeY, header.sizeZ, volume.sizeX, volume.sizeY, volume.sizeZ);
+        error = text;
+        return false;
+    }
+    std::vector<uint8_t> maskOrder;
+    reorder(data, maskOrder, header.sizeX, header.sizeY, header.sizeZ, flags);
+    uint64_t count = 0;
+    for (uint8_t b : maskOrder) count += b != 0;
+    createMask(mask, volume.sizeX, volume.sizeY, volume.sizeZ);
+    replaceMask(mask, volume, maskOrder, count);
+    return true;
+}
+
+} // namespace vel

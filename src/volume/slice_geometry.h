@@ -1,0 +1,40 @@
+#pragma once
+// The three steps every volume builder shares: which series qualify, how their images are
+// ordered along the slice normal, and the average distance between slices.
+
+#include "dicom/series.h"
+
+#include <string>
+#include <vector>
+
+namespace vel {
+
+inline constexpr const char* kMsgTooFewSlices = "Для MPR нужна серия минимум из двух срезов.";
+inline constexpr const char* kMsgSliceMismatch =
+    "MPR v1: серия должна быть монохромной 16-bit с одинаковым размером срезов.";
+
+// Empty when the series qualifies (two or more 16-bit greyscale images of one size), else the
+// message saying why not.
+std::string checkSliceEligibility(const Series& series);
+
+// Position of an image along the normal of the series' first image, in mm.
+double sliceKey(const DicomImage& image, const DicomImage& first);
+
+struct OrderedSlice {
+    size_t imageIndex = 0; // index in the series
+    double key = 0;        // position along the first image's normal
+};
+
+// The images sorted by their position along the first image's normal, ascending.
+std::vector<OrderedSlice> orderSlices(const Series& series);
+
+// (last key - first key) / (n - 1): an average that places every slice at an even step.
+double averageSliceSpacing(const std::vector<OrderedSlice>& slices);
+
+// The stored value of one pixel as signed 16-bit little endian.
+inline int16_t storedSample(const DicomImage& image, size_t pixel) {
+    const uint8_t* p = image.pixels.data() + pixel * 2;
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+} // namespace vel

@@ -1,0 +1,27 @@
+#pragma once
+// Builds the editing volume from a series and keeps the mask bound to it.
+
+#include "dicom/series.h"
+#include "volume/mask.h"
+#include "volume/slice_geometry.h"
+#include "volume/volume.h"
+
+#include <string>
+
+namespace vel {
+
+inline constexpr const char* kMsgNoGeometry =
+    "У серии нет геометрии (ImagePositionPatient) — MPR невозможен.";
+inline constexpr const char* kMsgShortPixels = "Неполные пиксели в срезах.";
+
+// Replaces the volume with the series' slices in spatial order, resets the MPR view to the
+// centre and the given window, and binds the mask. On failure returns false with the message
+// for the "VELDOR MPR" warning; the caller decides whether to show it.
+bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series, float windowCenter,
+                 float windowWidth, std::string& message);
+
+// True when the volume already holds this series' voxels; else builds it (message dropped).
+bool ensureVolumeForSeries(Volume& volume, Mask& mask, MprView& view, const Series& series,
+                           float windowCenter, float windowWidth);
+
+} // namespace vel
