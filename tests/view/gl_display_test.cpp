@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace vel;
 
@@ -67,15 +68,18 @@ class GlDisplayTest : public ::testing::Test {
         std::vector<uint32_t> cpu(size_t(kWidth) * kHeight);
         renderPaneCpu(cpu.data(), kWidth, kWidth, kHeight, k, img);
         int worst = 0;
+        std::set<uint32_t> levels;
         for (int y = 0; y < kHeight; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(gpu.constScanLine(y));
             for (int x = 0; x < kWidth; ++x) {
                 if (onImageEdge(cpu, x, y)) continue;
                 uint32_t a = row[x], b = cpu[size_t(y) * kWidth + x];
+                levels.insert(a & 0xFFFFFF);
                 for (int shift : {0, 8, 16})
                     worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
             }
         }
+        distinctLevels = levels.size();
         return worst;
     }
 
@@ -85,9 +89,12 @@ class GlDisplayTest : public ::testing::Test {
             SCOPED_TRACE(v.name);
             PaneDrawView view{v.zoom, v.panX, v.panY, wc, ww, kWidth, kHeight};
             EXPECT_LE(compare(img, view, v.ops), 1);
+            // A blank pane on both sides would pass the comparison: the fitted image must show detail.
+            if (v.zoom == 1) EXPECT_GE(distinctLevels, 3u);
         }
     }
 
+    size_t distinctLevels = 0;
     testing_support::GlOffscreen gl;
     GlDisplay display;
 };
@@ -107,7 +114,7 @@ TEST_F(GlDisplayTest, SixteenBitSignedCt) {
 }
 
 TEST_F(GlDisplayTest, EightBitGreyscale) {
-    DicomImage img = testing_support::realImage("pydicom/test_files/OBXXXX1A.dcm");
+    DicomImage img = testing_support::realImage("pydicom/test_files/image_dfl.dcm");
     ASSERT_EQ(img.bitsAllocated, 8);
     compareAllViews(img, 128, 200);
 }

@@ -26,7 +26,7 @@ class GlOffscreen {
         fbo_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
         return fbo_->bind();
     }
-    QImage read() const { return fbo_->toImage(false).convertToFormat(QImage::Format_RGB32); }
+    QImage read() const { return fbo_->toImage(true).convertToFormat(QImage::Format_RGB32); }
     ~GlOffscreen() {
         fbo_.reset();
         context_.doneCurrent();
