@@ -11,7 +11,7 @@ apt_packages=(
   libcurl4-openssl-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   xvfb xauth
-  python3-pydicom python3-numpy python3-nibabel
+  python3-pydicom python3-numpy python3-nibabel python3-pil
   dcmtk libgdcm-tools dicom3tools orthanc admesh nifti-bin poppler-utils
 )
 
