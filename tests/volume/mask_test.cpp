@@ -1,0 +1,182 @@
+#include "synthetic_series.h"
+#include "volume/mask_fill.h"
+#include "volume/volume_build.h"
+
+#include <gtest/gtest.h>
+
+using namespace vel;
+using namespace volume_test;
+
+namespace {
+
+// A volume of the given size whose voxels come from `value`, with a bound empty mask.
+struct Scene {
+    Volume volume;
+    Mask mask;
+    MprView view;
+    Scene(int sx, int sy, int sz, const VoxelFn& value) {
+        SeriesShape shape;
+        shape.columns = sx;
+        shape.rows = sy;
+        shape.slices = sz;
+        std::string message;
+        EXPECT_TRUE(buildVolume(volume, mask, view, makeSeries(shape, value), 0, 1, message)) << message;
+    }
+};
+
+int16_t zero(int, int, int) { return 0; }
+
+} // namespace
+
+TEST(PaintSphere, BallSizesNearFacesAndRepaints) {
+    struct Case {
+        const char* name;
+        int x, y, z, radius;
+        int changed;
+    };
+    const Case cases[] = {
+        {"radius 1 is the centre and its six neighbours", 10, 10, 10, 1, 7},
+        {"radius 2", 10, 10, 10, 2, 33},
+        {"radius 0 is raised to 1", 10, 10, 10, 0, 7},
+        {"corner keeps only the voxels inside", 0, 0, 0, 1, 4},
+        {"centre outside: only the part that reaches in", -1, 10, 10, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(21, 21, 21, zero);
+        EXPECT_EQ(paintSphere(s.mask, s.volume, c.x, c.y, c.z, c.radius, 1), c.changed);
+        EXPECT_EQ(s.mask.count, uint64_t(c.changed));
+        EXPECT_EQ(paintSphere(s.mask, s.volume, c.x, c.y, c.z, c.radius, 1), 0); // already painted
+        EXPECT_EQ(s.mask.count, uint64_t(c.changed));
+    }
+}
+
+TEST(PaintSphere, EraseLowersTheCountForAnyNonZeroByte) {
+    Scene s(5, 5, 5, zero);
+    s.mask.bytes[s.mask.index(2, 2, 2)] = 2; // as an imported file may bring
+    s.mask.count = 1;
+    const int32_t generation = s.mask.generation;
+    EXPECT_EQ(paintSphere(s.mask, s.volume, 2, 2, 2, 1, 0), 1);
+    EXPECT_EQ(s.mask.count, 0u);
+    EXPECT_EQ(s.mask.generation, generation + 1);
+}
+
+TEST(PaintSphere, IgnoresOtherValuesAndUnboundMasks) {
+    Scene s(5, 5, 5, zero);
+    const int32_t generation = s.mask.generation;
+    EXPECT_EQ(paintSphere(s.mask, s.volume, 2, 2, 2, 1, 2), 0);
+    EXPECT_EQ(s.mask.generation, generation);
+    Mask other;
+    createMask(other, 5, 5, 4);
+    EXPECT_EQ(paintSphere(other, s.volume, 2, 2, 2, 1, 1), 0);
+    EXPECT_EQ(other.count, 0u);
+}
+
+TEST(FloodFill, FillsTheConnectedRangeUpToWalls) {
+    // A 3x3x3 cube of 100 HU inside 0 HU, one of its voxels already painted.
+    Scene s(9, 9, 9, [](int x, int y, int z) {
+        return int16_t(x >= 3 && x <= 5 && y >= 3 && y <= 5 && z >= 3 && z <= 5 ? 100 : 0);
+    });
+    s.mask.bytes[s.mask.index(5, 5, 5)] = 1;
+    s.mask.count = 1;
+    EXPECT_EQ(floodFill(s.mask, s.volume, 4, 4, 4, 50, 150), 26);
+    EXPECT_EQ(s.mask.count, 27u);
+    EXPECT_FALSE(maskAt(s.mask, 2, 4, 4));
+}
+
+TEST(FloodFill, AddsNothingForBadSeedsOrRanges) {
+    struct Case {
+        const char* name;
+        int x, y, z;
+        float lo, hi;
+    };
+    const Case cases[] = {
+        {"lo above hi", 4, 4, 4, 150, 50},
+        {"seed outside the range", 0, 0, 0, 50, 150},
+        {"seed already in the mask", 1, 1, 1, -10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(9, 9, 9, [](int x, int, int) { return int16_t(x == 4 ? 100 : 0); });
+        s.mask.bytes[s.mask.index(1, 1, 1)] = 1;
+        s.mask.count = 1;
+        const int32_t generation = s.mask.generation;
+        EXPECT_EQ(floodFill(s.mask, s.volume, c.x, c.y, c.z, c.lo, c.hi), 0);
+        EXPECT_EQ(s.mask.count, 1u);
+        EXPECT_EQ(s.mask.generation, generation);
+    }
+}
+
+TEST(FloodFill, SeedIsClampedIntoTheVolume) {
+    Scene s(4, 4, 4, zero);
+    EXPECT_EQ(floodFill(s.mask, s.volume, -7, 99, 2, -1, 1), 64);
+}
+
+TEST(FloodFill, LeakPastThreeMillionVoxelsIsUndoneExactly) {
+    Scene s(160, 160, 120, zero); // 3,072,000 voxels, all in range
+    paintSphere(s.mask, s.volume, 80, 80, 60, 5, 1);
+    s.mask.bytes[7] = 2;
+    s.mask.count += 1;
+    const std::vector<uint8_t> before = s.mask.bytes;
+    const uint64_t count = s.mask.count;
+    EXPECT_EQ(floodFill(s.mask, s.volume, 0, 0, 0, -1, 1), kFloodLeaked);
+    EXPECT_EQ(s.mask.count, count);
+    EXPECT_TRUE(s.mask.bytes == before);
+}
+
+TEST(AirDraft, MarksEnclosedAirOnly) {
+    // Air (-1000) outside a body (0); inside it a large cavity and a tiny one below 1/100 of it.
+    Scene s(30, 30, 30, [](int x, int y, int z) {
+        const bool body = x >= 3 && x < 27 && y >= 3 && y < 27 && z >= 3 && z < 27;
+        const bool cavity = x >= 8 && x < 18 && y >= 8 && y < 18 && z >= 8 && z < 18;
+        const bool speck = x == 22 && y == 22 && z == 22;
+        return int16_t(body && !cavity && !speck ? 0 : -1000);
+    });
+    paintSphere(s.mask, s.volume, 25, 25, 25, 1, 1); // replaced by the draft
+    EXPECT_EQ(airDraft(s.mask, s.volume), 1000u);
+    EXPECT_EQ(s.mask.count, 1000u);
+    EXPECT_TRUE(maskAt(s.mask, 8, 8, 8));
+    EXPECT_FALSE(maskAt(s.mask, 22, 22, 22));
+    EXPECT_FALSE(maskAt(s.mask, 0, 0, 0));
+    EXPECT_FALSE(maskAt(s.mask, 25, 25, 25));
+}
+
+TEST(AirDraft, AirTouchingTheFacesLeavesTheMaskUnchanged) {
+    Scene s(12, 12, 12, [](int x, int, int) { return int16_t(x < 6 ? -1000 : 40); });
+    paintSphere(s.mask, s.volume, 8, 6, 6, 1, 1);
+    const int32_t generation = s.mask.generation;
+    EXPECT_EQ(airDraft(s.mask, s.volume), 0u);
+    EXPECT_EQ(s.mask.count, 7u);
+    EXPECT_EQ(s.mask.generation, generation);
+}
+
+TEST(MaskRecord, ClearAndReplaceKeepCountAndGeneration) {
+    Scene s(4, 4, 4, zero);
+    const int32_t g0 = s.mask.generation;
+    clearMask(s.mask); // already empty: nothing happens
+    EXPECT_EQ(s.mask.generation, g0);
+    std::vector<uint8_t> bytes(64, 0);
+    bytes[5] = 1;
+    bytes[9] = 3;
+    EXPECT_TRUE(replaceMask(s.mask, s.volume, bytes, 2));
+    EXPECT_EQ(s.mask.generation, g0 + 1);
+    EXPECT_TRUE(maskAt(s.mask, 1, 2, 0));
+    EXPECT_FALSE(maskAt(s.mask, 4, 0, 0));
+    EXPECT_FALSE(replaceMask(s.mask, s.volume, std::vector<uint8_t>(63, 1), 63));
+    clearMask(s.mask);
+    EXPECT_EQ(s.mask.count, 0u);
+    EXPECT_EQ(s.mask.generation, g0 + 2);
+    EXPECT_FALSE(maskAt(s.mask, 1, 2, 0));
+}
+
+TEST(BrushState, RadiusIsClampedAndTheEraserImpliesTheBrush) {
+    BrushState b;
+    for (auto [in, out] : {std::pair{0, 1}, {-5, 1}, {64, 64}, {65, 64}, {10, 10}}) {
+        setBrushRadius(b, in);
+        EXPECT_EQ(b.brushRadius, out) << in;
+    }
+    setEraserOn(b, true);
+    EXPECT_TRUE(b.brushOn);
+    setBrushOn(b, false);
+    EXPECT_FALSE(b.eraserOn);
+}
