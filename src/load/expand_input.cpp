@@ -82,6 +82,13 @@ struct ArchiveWalk {
     }
 };
 
+void expandOpenArchive(const ZipArchive& zip, const std::string& label, uint64_t archiveSize,
+                       ExpandedInput& out) {
+    logf("loadFiles: zip %s — записей %d", label.c_str(), int(zip.entryCount()));
+    ArchiveWalk walk{out, label, archiveSize * kMaxExpansion};
+    walk.addEntries(zip);
+}
+
 void expandArchive(const std::filesystem::path& path, ExpandedInput& out) {
     const std::string label = pathText(path);
     std::error_code ec;
@@ -109,9 +116,7 @@ void expandArchive(const std::filesystem::path& path, ExpandedInput& out) {
         zip = ZipArchive::openMemory(bytes);
     }
     if (!zip) return;
-    logf("loadFiles: zip %s — записей %d", label.c_str(), int(zip->entryCount()));
-    ArchiveWalk walk{out, label, std::max<uint64_t>(fileSize, bytes.size()) * kMaxExpansion};
-    walk.addEntries(*zip);
+    expandOpenArchive(*zip, label, std::max<uint64_t>(fileSize, bytes.size()), out);
 }
 
 void expandFolder(const std::filesystem::path& path, ExpandedInput& out) {
@@ -125,6 +130,11 @@ void expandFolder(const std::filesystem::path& path, ExpandedInput& out) {
 }
 
 } // namespace
+
+void expandArchiveBytes(std::span<const uint8_t> bytes, const std::string& label, ExpandedInput& out) {
+    if (std::unique_ptr<ZipArchive> zip = ZipArchive::openMemory(bytes))
+        expandOpenArchive(*zip, label, bytes.size(), out);
+}
 
 std::string pathText(const std::filesystem::path& path) {
     const std::u8string s = path.u8string();

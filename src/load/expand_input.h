@@ -28,6 +28,9 @@ inline constexpr size_t kFolderBudget = 8000;
 
 void expandInput(const std::filesystem::path& input, ExpandedInput& out);
 
+// The entries of an archive held in memory (and of the archives inside it), named label + "::" + entry.
+void expandArchiveBytes(std::span<const uint8_t> bytes, const std::string& label, ExpandedInput& out);
+
 // UTF-8 text of a path, for the log and for item names.
 std::string pathText(const std::filesystem::path& path);
 
