@@ -19,6 +19,27 @@ struct TagEntry {
     char text[128] = {};
 };
 
+// One colour lookup table of PALETTE COLOR data: descriptor and entries as stored.
+struct PaletteLut {
+    uint32_t entries = 0;      // first descriptor value, 0 meaning 65536
+    int32_t firstMapped = 0;   // second descriptor value
+    uint16_t bits = 0;         // third descriptor value: 8 or 16
+    std::vector<uint8_t> data; // (0028,120x) or, segmented, (0028,122x), little endian
+    bool segmented = false;
+};
+
+// How the stored pixels are laid out, read from the dataset for the conversion into the record's
+// layout and for splitting frames; emptied before the reader returns.
+struct StoredPixelFormat {
+    std::string photometric; // Photometric Interpretation, trailing padding removed
+    uint16_t planarConfiguration = 0;
+    uint32_t numberOfFrames = 1;
+    bool bigEndian = false;           // Explicit VR Big Endian dataset
+    bool pixelDataIsOw = false;       // native Pixel Data had VR OW (swapped in 16-bit words)
+    std::vector<uint8_t> offsetTable; // Basic Offset Table of encapsulated data
+    PaletteLut palette[3];            // red, green, blue
+};
+
 // The fields, apart so that moving can hand them over and reset the source in one step.
 struct DicomImageFields {
     uint32_t rows = 0;
@@ -38,22 +59,24 @@ struct DicomImageFields {
     int32_t instanceNumber = 0;
     int32_t positionKey = 0;
     int32_t acquisitionTime = 0;
-    std::string seriesUid;  // raw value bytes, padding kept
+    std::string seriesUid; // raw value bytes, padding kept
     std::string seriesDescription;
     std::string patientName;
     std::string modality;
     std::string studyUid;
-    std::filesystem::path filePath;  // empty for images parsed from memory
-    float pixelSpacingX = 1.0f;      // distance between columns, mm
-    float pixelSpacingY = 1.0f;      // distance between rows, mm
+    std::filesystem::path filePath; // empty for images parsed from memory
+    float pixelSpacingX = 1.0f;     // distance between columns, mm
+    float pixelSpacingY = 1.0f;     // distance between rows, mm
     float sliceThickness = 1.0f;
     float imagePosition[3] = {0, 0, 0};
     float sliceNormal[3] = {0, 0, 1};
     float columnCosineY = 1.0f;
-    std::string transferSyntax;  // trailing padding removed
+    std::string transferSyntax; // trailing padding removed
     bool encapsulated = false;
-    std::vector<std::vector<uint8_t>> fragments;  // transient, empty once the reader returns
+    std::vector<std::vector<uint8_t>> fragments; // transient, empty once the reader returns
     std::vector<TagEntry> tags;
+    std::string specificCharacterSet; // raw (0008,0005) of the dataset, for dicomTextToUtf8 (charset.h)
+    StoredPixelFormat stored;         // transient, reset once the reader returns
 
     // Bytes one pixel occupies in `pixels` (4 for colour, 1 or 2 for greyscale).
     uint32_t bytesPerPixel() const { return isColor ? 4u : (bitsAllocated == 8 ? 1u : 2u); }

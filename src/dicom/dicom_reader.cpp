@@ -1,8 +1,10 @@
 #include "dicom/dicom_reader.h"
 
 #include "dicom/deflate.h"
+#include "dicom/dicom_frames.h"
 #include "dicom/element_reader.h"
 #include "dicom/pixel_decoding.h"
+#include "dicom/pixel_layout.h"
 #include "dicom/tag_text.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@ constexpr uint16_t kMetaGroup = 0x0002;
 constexpr uint16_t kTransferSyntaxElement = 0x0010;
 constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
 constexpr std::string_view kDeflatedExplicit = "1.2.840.10008.1.2.1.99";
+constexpr std::string_view kExplicitBigEndian = "1.2.840.10008.1.2.2";
 constexpr size_t kVrProbeOffset = 4;
 
 uint16_t peekU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -126,7 +129,7 @@ void applyAutomaticWindow(DicomImage& image) {
 
 } // namespace
 
-bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
+bool readDataset(const uint8_t* data, size_t size, DicomImage& image) {
     image = DicomImage();
     if (!data) size = 0;
     size_t datasetOffset = 0;
@@ -141,17 +144,34 @@ bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
         dataset = inflated;
     }
 
-    ElementCursor cursor{dataset.data(), dataset.size(), isExplicitVr(image.transferSyntax, dataset)};
+    ElementCursor cursor{dataset.data(), dataset.size(), isExplicitVr(image.transferSyntax, dataset),
+                         image.transferSyntax == kExplicitBigEndian};
+    image.stored.bigEndian = cursor.bigEndian;
     walkElements(cursor, image, 0);
+    return true;
+}
 
-    if (image.encapsulated && !image.fragments.empty()) decodeEncapsulated(image);
+bool finishImage(DicomImage& image) {
+    bool converted = false;
+    if (image.encapsulated && !image.fragments.empty()) converted = decodeEncapsulated(image);
     image.fragments = {};
+    if (!image.encapsulated && !converted && !image.pixels.empty() && image.rows != 0 && image.columns != 0)
+        converted = convertNativeFrame(image);
+    const bool layoutKnown = converted || image.pixels.empty() || image.rows == 0 || image.columns == 0;
+    image.stored = {};
+    if (!layoutKnown) return false;
 
     if (image.isColor && image.samplesPerPixel == 3 && image.bitsAllocated == 8 && !image.pixels.empty())
         expandRgbToRgba(image);
     if (!hasExpectedSize(image)) return false;
     applyAutomaticWindow(image);
     return image.rows != 0 && image.columns != 0 && !image.pixels.empty();
+}
+
+bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
+    if (!readDataset(data, size, image)) return false;
+    selectFrame(image, 0);
+    return finishImage(image);
 }
 
 bool readDicomFile(const std::filesystem::path& path, DicomImage& image) {

@@ -23,4 +23,11 @@ inline bool parseDicom(std::span<const uint8_t> bytes, DicomImage& image) {
     return parseDicom(bytes.data(), bytes.size(), image);
 }
 
+// The two halves of parseDicom, shared with the multi-frame reader (dicom_frames.h).
+// readDataset resets `image` and walks the dataset into it (false only when a deflated dataset
+// cannot be inflated); finishImage decodes or converts the one frame left in `image` into the
+// record's layout, checks its size and sets the automatic window.
+bool readDataset(const uint8_t* data, size_t size, DicomImage& image);
+bool finishImage(DicomImage& image);
+
 } // namespace vel

@@ -1,6 +1,7 @@
 #include "dicom/element_reader.h"
 
 #include "dicom/attribute_values.h"
+#include "dicom/pixel_attributes.h"
 #include "dicom/tag_text.h"
 
 #include <algorithm>
@@ -18,21 +19,24 @@ constexpr uint16_t kSequenceDelimitation = 0xE0DD;
 constexpr uint16_t kPixelDataGroup = 0x7FE0;
 constexpr uint16_t kPixelDataElement = 0x0010;
 
-uint16_t peekU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t peekU32(const uint8_t* p) {
+uint16_t peekU16(const uint8_t* p, bool big) {
+    return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
+}
+uint32_t peekU32(const uint8_t* p, bool big) {
+    if (big) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 bool readU16(ElementCursor& cur, uint16_t& out) {
     if (cur.remaining < 2) return false;
-    out = peekU16(cur.pos);
+    out = peekU16(cur.pos, cur.bigEndian);
     cur.advance(2);
     return true;
 }
 
 bool readU32(ElementCursor& cur, uint32_t& out) {
     if (cur.remaining < 4) return false;
-    out = peekU32(cur.pos);
+    out = peekU32(cur.pos, cur.bigEndian);
     cur.advance(4);
     return true;
 }
@@ -60,7 +64,7 @@ bool isComplete(const DicomImage& image) {
 }
 
 bool readSequence(ElementCursor& cur, uint32_t length, DicomImage& image, int depth) {
-    ElementCursor nested{cur.pos, cur.remaining, cur.explicitVr};
+    ElementCursor nested{cur.pos, cur.remaining, cur.explicitVr, cur.bigEndian};
     if (length == kUndefinedLength) {
         cur.advance(cur.remaining);
     } else {
@@ -77,15 +81,18 @@ bool readPixelItems(ElementCursor& cur, DicomImage& image) {
     image.encapsulated = true;
     bool offsetTable = true;
     while (cur.remaining >= 8) {
-        const uint16_t group = peekU16(cur.pos);
-        const uint16_t element = peekU16(cur.pos + 2);
-        const uint32_t length = peekU32(cur.pos + 4);
+        const uint16_t group = peekU16(cur.pos, cur.bigEndian);
+        const uint16_t element = peekU16(cur.pos + 2, cur.bigEndian);
+        const uint32_t length = peekU32(cur.pos + 4, cur.bigEndian);
         if (group != kItemGroup) return false;
         cur.advance(8);
         if (element == kSequenceDelimitation) return true;
         if (element == kItemDelimitation) continue;
         if (element != kItem || length > cur.remaining) return false;
-        if (!offsetTable) image.fragments.emplace_back(cur.pos, cur.pos + length);
+        if (!offsetTable)
+            image.fragments.emplace_back(cur.pos, cur.pos + length);
+        else
+            image.stored.offsetTable.assign(cur.pos, cur.pos + length);
         offsetTable = false;
         cur.advance(length);
     }
@@ -101,6 +108,7 @@ bool readPixelData(ElementCursor& cur, std::string_view vr, uint32_t length, Dic
     if (length == kUndefinedLength) return readPixelItems(cur, image);
     if (length > cur.remaining) return false;
     image.pixels.assign(cur.pos, cur.pos + length);
+    image.stored.pixelDataIsOw = vr == "OW";
     cur.advance(length);
     return true;
 }
@@ -108,8 +116,12 @@ bool readPixelData(ElementCursor& cur, std::string_view vr, uint32_t length, Dic
 bool readValue(ElementCursor& cur, uint16_t group, uint16_t element, std::string_view vr, uint32_t length,
                DicomImage& image, int depth) {
     const size_t textLength = std::min<size_t>({length, cur.remaining, kMaxValueText});
-    const std::string_view value(reinterpret_cast<const char*>(cur.pos), textLength);
+    std::string_view value(reinterpret_cast<const char*>(cur.pos), textLength);
+    char swapped[kMaxValueText];
+    if (cur.bigEndian && (vr == "US" || vr == "SS")) value = swapWords(value, swapped);
     applyAttribute(group, element, value, length, cur.remaining, image);
+    applyPixelAttribute(group, element, {cur.pos, std::min<size_t>(length, cur.remaining)}, cur.bigEndian,
+                        depth, image);
     if (length == kUndefinedLength) return false;
     if (depth == 0 && element != 0x0000) {
         TagEntry entry = makeTagEntry(group, element, vr);

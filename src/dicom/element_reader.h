@@ -19,6 +19,7 @@ struct ElementCursor {
     const uint8_t* pos = nullptr;
     size_t remaining = 0;
     bool explicitVr = true;
+    bool bigEndian = false; // Explicit VR Big Endian: lengths, tags and binary values swapped
 
     void advance(size_t n) {
         pos += n;

@@ -1,6 +1,6 @@
 #include "dicom/pixel_decoding.h"
 
-#include "dicom/codecs/jpeg_decoder.h"
+#include "dicom/frame_decoders.h"
 
 namespace vel {
 
@@ -8,7 +8,16 @@ namespace {
 
 // First matching row wins: exact UIDs go before a prefix that also covers them.
 constexpr PixelCodec kCodecs[] = {
-    {"1.2.840.10008.1.2.4.5", true, decodeJpegFamily}, // JPEG processes (baseline, extended, ...)
+    {"1.2.840.10008.1.2.4.5", true, decodeJpegFrame},        // JPEG processes (baseline, extended, lossless)
+    {"1.2.840.10008.1.2.4.70", false, decodeJpegFrame},      // JPEG Lossless, first-order prediction
+    {"1.2.840.10008.1.2.4.80", false, decodeJpegLsFrame},    // JPEG-LS lossless
+    {"1.2.840.10008.1.2.4.81", false, decodeJpegLsFrame},    // JPEG-LS near-lossless
+    {"1.2.840.10008.1.2.4.90", false, decodeJpeg2000Frame},  // JPEG 2000 lossless only
+    {"1.2.840.10008.1.2.4.91", false, decodeJpeg2000Frame},  // JPEG 2000
+    {"1.2.840.10008.1.2.4.201", false, decodeJpeg2000Frame}, // HTJ2K lossless
+    {"1.2.840.10008.1.2.4.202", false, decodeJpeg2000Frame}, // HTJ2K lossless RPCL
+    {"1.2.840.10008.1.2.4.203", false, decodeJpeg2000Frame}, // HTJ2K
+    {"1.2.840.10008.1.2.5", false, decodeRleFrame},          // RLE Lossless
 };
 
 bool matches(const PixelCodec& codec, std::string_view transferSyntax) {

@@ -3,13 +3,14 @@
 #include "commands.h"
 #include "json_writer.h"
 
-#include "dicom/dicom_reader.h"
+#include "dicom/dicom_frames.h"
 #include "dicom/sha256.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -30,7 +31,7 @@ std::string pixelsFingerprint(const vel::DicomImage& image) {
     return vel::sha256Hex(std::span<const uint8_t>(image.pixels.data(), n));
 }
 
-std::string describe(const char* path, const vel::DicomImage& image, bool ok) {
+std::string describe(const char* path, const vel::DicomImage& image, bool ok, size_t frames) {
     JsonObject o;
     o.add("path", path).add("ok", ok);
     o.add("rows", image.rows).add("columns", image.columns);
@@ -53,6 +54,7 @@ std::string describe(const char* path, const vel::DicomImage& image, bool ok) {
     o.add("transferSyntax", trimmed(image.transferSyntax));
     o.add("tags", uint64_t(image.tags.size()));
     o.add("pixelsSha256", ok ? pixelsFingerprint(image) : std::string());
+    o.add("frames", uint64_t(frames));
     return o.str();
 }
 
@@ -65,10 +67,11 @@ int runInfo(int argc, char** argv) {
     }
     bool allRead = true;
     for (int i = 0; i < argc; ++i) {
-        vel::DicomImage image;
-        const bool ok = vel::readDicomFile(argv[i], image);
+        std::vector<vel::DicomImage> frames;
+        const bool ok = vel::readDicomFrames(argv[i], frames);
         allRead = allRead && ok;
-        std::printf("%s\n", describe(argv[i], image, ok).c_str());
+        const vel::DicomImage image = ok ? std::move(frames.front()) : vel::DicomImage();
+        std::printf("%s\n", describe(argv[i], image, ok, frames.size()).c_str());
     }
     return allRead ? 0 : 1;
 }

@@ -5,10 +5,22 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmjpeg/djcparam.h>
 #include <dcmtk/dcmjpeg/djdijg12.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <limits>
+#include <mutex>
 
 namespace vel {
+
+namespace {
+
+// The codec reports stream problems through DCMTK's logger on stderr; we return them as failures.
+void silenceCodecLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { OFLog::getLogger("dcmtk.dcmjpeg").setLogLevel(OFLogger::OFF_LOG_LEVEL); });
+}
+
+} // namespace
 
 bool decodeJpeg12(std::span<const uint8_t> stream, const FrameLayout& expected, bool ycbcr,
                   DecodedFrame& out) {
@@ -20,6 +32,7 @@ bool decodeJpeg12(std::span<const uint8_t> stream, const FrameLayout& expected, 
     // A DCT block of 64 samples needs at least two bits of entropy-coded data.
     if (bytes / 2 > stream.size() * 256 || bytes > std::numeric_limits<Uint32>::max()) return false;
 
+    silenceCodecLog();
     const DJCodecParameter params(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_never, EPC_colorByPixel);
     DJDecompressIJG12Bit decoder(params, ycbcr && info.components == 3);
     if (decoder.init().bad()) return false;

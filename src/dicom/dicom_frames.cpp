@@ -1,0 +1,141 @@
+#include "dicom/dicom_frames.h"
+
+#include "dicom/dicom_reader.h"
+#include "dicom/pixel_layout.h"
+
+#include <algorithm>
+#include <fstream>
+#include <new>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kItemHeader = 8;
+
+using Fragments = std::vector<std::vector<uint8_t>>;
+
+bool startsCodeStream(const std::vector<uint8_t>& f) {
+    static constexpr uint8_t kJp2[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
+    if (f.size() >= 2 && f[0] == 0xFF && (f[1] == 0xD8 || f[1] == 0x4F)) return true; // JPEG, JPEG-LS, J2K
+    return f.size() >= sizeof kJp2 && std::equal(std::begin(kJp2), std::end(kJp2), f.begin());
+}
+
+// The first fragment of each frame from the Basic Offset Table: offsets count from the first
+// item after the table, item headers included. Empty when the table is absent or inconsistent.
+std::vector<size_t> framesFromOffsetTable(const Fragments& fragments, const std::vector<uint8_t>& table,
+                                          uint32_t frames) {
+    if (table.size() < size_t(frames) * 4) return {};
+    std::vector<size_t> starts;
+    size_t offset = 0, fragment = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint32_t want = uint32_t(table[4 * i]) | uint32_t(table[4 * i + 1]) << 8 |
+                              uint32_t(table[4 * i + 2]) << 16 | uint32_t(table[4 * i + 3]) << 24;
+        while (fragment < fragments.size() && offset < want)
+            offset += kItemHeader + fragments[fragment++].size();
+        if (fragment >= fragments.size() || offset != want) return {};
+        starts.push_back(fragment);
+    }
+    return starts;
+}
+
+// The first fragment of each frame: by the offset table, one fragment per frame, or where a new
+// code-stream begins. Empty when none of these gives `frames` frames.
+std::vector<size_t> frameStarts(const Fragments& fragments, const std::vector<uint8_t>& table,
+                                uint32_t frames) {
+    if (frames <= 1) return {0};
+    std::vector<size_t> starts = framesFromOffsetTable(fragments, table, frames);
+    if (!starts.empty()) return starts;
+    starts.clear();
+    if (fragments.size() == frames) {
+        for (size_t i = 0; i < frames; ++i) starts.push_back(i);
+        return starts;
+    }
+    for (size_t i = 0; i < fragments.size(); ++i)
+        if (i == 0 || startsCodeStream(fragments[i])) starts.push_back(i);
+    if (starts.size() != frames) starts.clear();
+    return starts;
+}
+
+} // namespace
+
+uint32_t frameCount(const DicomImage& image) {
+    const uint32_t declared = std::max<uint32_t>(image.stored.numberOfFrames, 1);
+    if (image.encapsulated) {
+        const size_t found = frameStarts(image.fragments, image.stored.offsetTable, declared).size();
+        return found ? uint32_t(found) : 1;
+    }
+    const size_t bytes = nativeFrameBytes(image);
+    if (bytes == 0 || image.pixels.empty()) return 1;
+    return uint32_t(std::clamp<size_t>(image.pixels.size() / bytes, 1, declared));
+}
+
+bool selectFrame(DicomImage& image, uint32_t index) {
+    const uint32_t declared = std::max<uint32_t>(image.stored.numberOfFrames, 1);
+    if (image.encapsulated) {
+        std::vector<size_t> starts = frameStarts(image.fragments, image.stored.offsetTable, declared);
+        if (starts.empty()) starts = {0}; // unknown split: decode the first code-stream
+        if (index >= starts.size()) return false;
+        const size_t end = index + 1 < starts.size() ? starts[index + 1] : image.fragments.size();
+        Fragments kept(std::make_move_iterator(image.fragments.begin() + starts[index]),
+                       std::make_move_iterator(image.fragments.begin() + end));
+        image.fragments = std::move(kept);
+        return true;
+    }
+    const size_t bytes = nativeFrameBytes(image);
+    if (index == 0) return true;
+    if (bytes == 0 || index >= declared || (size_t(index) + 1) * bytes > image.pixels.size()) return false;
+    image.pixels.erase(image.pixels.begin(), image.pixels.begin() + ptrdiff_t(size_t(index) * bytes));
+    image.pixels.resize(bytes);
+    return true;
+}
+
+bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& frames) {
+    frames.clear();
+    DicomImage header;
+    if (!readDataset(bytes.data(), bytes.size(), header)) return false;
+    const uint32_t count = frameCount(header);
+    // Each frame starts from the header without the other frames' pixel data.
+    std::vector<uint8_t> pixels = std::move(header.pixels);
+    Fragments fragments = std::move(header.fragments);
+    header.pixels = {};
+    header.fragments = {};
+    const size_t frameBytes = nativeFrameBytes(header);
+    const std::vector<size_t> starts = header.encapsulated
+                                           ? frameStarts(fragments, header.stored.offsetTable, count)
+                                           : std::vector<size_t>{};
+    for (uint32_t i = 0; i < count; ++i) {
+        DicomImage frame = header;
+        if (header.encapsulated) {
+            const size_t begin = starts.empty() ? 0 : starts[i];
+            const size_t end = starts.empty() || i + 1 == starts.size() ? fragments.size() : starts[i + 1];
+            frame.fragments.assign(fragments.begin() + ptrdiff_t(begin), fragments.begin() + ptrdiff_t(end));
+        } else if (count == 1) {
+            frame.pixels = pixels;
+        } else {
+            const auto first = pixels.begin() + ptrdiff_t(size_t(i) * frameBytes);
+            frame.pixels.assign(first, first + ptrdiff_t(frameBytes));
+        }
+        if (finishImage(frame)) frames.push_back(std::move(frame));
+    }
+    return !frames.empty();
+}
+
+bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames) {
+    frames.clear();
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) { return false; }
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size) || file.gcount() != size) return false;
+    if (!parseDicomFrames(bytes, frames)) return false;
+    for (DicomImage& frame : frames) frame.filePath = path;
+    return true;
+}
+
+} // namespace vel

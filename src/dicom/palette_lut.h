@@ -1,0 +1,14 @@
+#pragma once
+// PALETTE COLOR lookup tables: plain and segmented tables expanded to 8-bit channel values.
+
+#include "dicom/dicom_image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+// One channel's table with one 8-bit value per entry; empty when the table is malformed.
+std::vector<uint8_t> expandPaletteLut(const PaletteLut& lut);
+
+} // namespace vel
