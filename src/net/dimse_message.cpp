@@ -53,8 +53,8 @@ std::vector<std::vector<uint8_t>> encodeMessagePdus(uint32_t peerMaxPdu, uint8_t
     std::vector<std::vector<uint8_t>> pdvs;
     appendPdvs(pdvs, contextId, command, true, fragment);
     if (!dataSet.empty()) appendPdvs(pdvs, contextId, dataSet, false, fragment);
-    // A peer's maximum PDU length bounds every PDU it receives; 0 means it sets no bound.
-    const size_t limit = peerMaxPdu == 0 ? kMaxPduLength : peerMaxPdu;
+    // A peer's maximum PDU length bounds every PDU it receives; 0 (or a useless tiny value) sets none.
+    const size_t limit = peerMaxPdu <= kSmallestUsableMaxPdu ? kMaxPduLength : peerMaxPdu;
     std::vector<std::vector<uint8_t>> pdus;
     for (std::vector<uint8_t>& pdv : pdvs) {
         if (pdus.empty() || pdus.back().size() + pdv.size() > limit) pdus.emplace_back();
