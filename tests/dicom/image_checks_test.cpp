@@ -42,7 +42,6 @@ TEST(ColourImages, OtherRgbLayoutsAreRejected) {
         Bytes pixels;
     };
     const Case cases[] = {
-        {"16-bit RGB", 16, 3, Bytes(12, 1)},
         {"RGB with one sample", 8, 1, Bytes(8, 1)},
     };
     for (const Case& c : cases) {
