@@ -1,7 +1,7 @@
 #include "dicom/frame_decoders.h"
 
+#include "dicom/codecs/ijg_jpeg_decoder.h"
 #include "dicom/codecs/j2k_decoder.h"
-#include "dicom/codecs/jpeg12_decoder.h"
 #include "dicom/codecs/jpeg_decoder.h"
 #include "dicom/codecs/jpeg_frame_info.h"
 #include "dicom/codecs/jpeg_lossless_decoder.h"
@@ -33,9 +33,13 @@ bool decodeJpegFrame(std::span<const uint8_t> stream, DicomImage& image) {
     DecodedFrame frame;
     switch (info.process) {
     case JpegProcess::Huffman8:
-        return decodeJpegFamily(stream, image);
+        // Without a JFIF or Adobe marker libjpeg-turbo takes three components for YCbCr, but RGB
+        // data were coded as they are.
+        if (info.components != 3 || info.declaresColourSpace || image.stored.photometric != "RGB")
+            return decodeJpegFamily(stream, image);
+        return decodeIjgJpeg(stream, layoutOf(image), false, frame) && store(std::move(frame), image);
     case JpegProcess::Extended12:
-        return decodeJpeg12(stream, layoutOf(image), image.stored.photometric.starts_with("YBR"), frame) &&
+        return decodeIjgJpeg(stream, layoutOf(image), image.stored.photometric.starts_with("YBR"), frame) &&
                store(std::move(frame), image);
     case JpegProcess::Lossless:
         return decodeJpegLossless(stream, layoutOf(image), frame) && store(std::move(frame), image);

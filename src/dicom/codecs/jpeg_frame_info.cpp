@@ -1,5 +1,7 @@
 #include "dicom/codecs/jpeg_frame_info.h"
 
+#include <string_view>
+
 namespace vel {
 
 namespace {
@@ -12,6 +14,10 @@ constexpr uint8_t kSof3 = 0xC3; // lossless, Huffman
 constexpr uint8_t kDht = 0xC4;
 constexpr uint8_t kJpg = 0xC8;
 constexpr uint8_t kDac = 0xCC;
+constexpr uint8_t kApp0 = 0xE0;
+constexpr uint8_t kApp14 = 0xEE;
+constexpr std::string_view kJfif("JFIF\0", 5);
+constexpr std::string_view kAdobe = "Adobe";
 
 bool isSof(uint8_t m) { return m >= kSof0 && m <= 0xCF && m != kDht && m != kJpg && m != kDac; }
 
@@ -50,6 +56,9 @@ bool readJpegFrameInfo(std::span<const uint8_t> s, JpegFrameInfo& info) {
             info.process = processOf(marker, info.precision);
             return true;
         }
+        const std::string_view body(reinterpret_cast<const char*>(s.data() + pos + 4), length - 2);
+        if ((marker == kApp0 && body.starts_with(kJfif)) || (marker == kApp14 && body.starts_with(kAdobe)))
+            info.declaresColourSpace = true;
         pos += 2 + length;
     }
     return false;

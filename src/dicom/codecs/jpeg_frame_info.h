@@ -16,6 +16,7 @@ struct JpegFrameInfo {
     uint16_t width = 0;
     uint16_t height = 0;
     uint8_t components = 0;
+    bool declaresColourSpace = false; // a JFIF or Adobe marker precedes the frame
 };
 
 // Walks the marker segments up to the first start-of-frame. False when there is none or a segment

@@ -45,7 +45,9 @@ inline std::vector<uint8_t> readBytes(const fs::path& p) {
 inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Runs a shell command quietly; true when it exits with 0.
-inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 inline std::vector<std::string> readLines(const fs::path& p) {
     std::ifstream f(p);
@@ -65,7 +67,9 @@ inline std::string jsonField(const std::string& line, const std::string& key) {
     return line.substr(begin, end - begin);
 }
 
-inline fs::path referenceScript() { return testing_support::sourceDir() / "tests/dicom/codecs/reference_frames.py"; }
+inline fs::path referenceScript() {
+    return testing_support::sourceDir() / "tests/dicom/codecs/reference_frames.py";
+}
 
 // Runs reference_frames.py on `files`; its JSON lines, one per file in order.
 inline std::vector<std::string> referenceFrames(const std::vector<fs::path>& files, const fs::path& out) {
