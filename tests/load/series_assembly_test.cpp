@@ -1,0 +1,211 @@
+#include "dicom/series_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+vel::DicomImage image(std::string uid, int32_t instance, std::string description = {}, int32_t position = 0) {
+    vel::DicomImage im;
+    im.seriesUid = std::move(uid);
+    im.instanceNumber = instance;
+    im.seriesDescription = std::move(description);
+    im.positionKey = position;
+    return im;
+}
+
+std::vector<int32_t> instances(const vel::Series& s) {
+    std::vector<int32_t> out;
+    for (const auto& im : s.images) out.push_back(im.instanceNumber);
+    return out;
+}
+
+std::vector<std::string> names(const vel::SeriesList& list) {
+    std::vector<std::string> out;
+    for (const auto& s : list) out.push_back(s.name);
+    return out;
+}
+
+vel::SeriesList assemble(std::vector<vel::DicomImage> images, const vel::SeriesHooks& hooks = {}) {
+    vel::SeriesList list(3); // an old list that must go
+    vel::assembleSeries(list, std::move(images), hooks);
+    return list;
+}
+
+} // namespace
+
+TEST(SeriesAssembly, GroupsByUidInOrderOfFirstOccurrence) {
+    std::vector<vel::DicomImage> in;
+    in.push_back(image("B", 2, "Bee"));
+    in.push_back(image("A", 1));
+    in.push_back(image("B", 1));
+    in.push_back(image("A", 2));
+    const vel::SeriesList list = assemble(std::move(in));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Bee", "Серия 2"}));
+    EXPECT_EQ(instances(list[0]), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(instances(list[1]), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(list[0].sourceIndex, -1);
+    EXPECT_FALSE(list[0].reformatted);
+}
+
+TEST(SeriesAssembly, EmptyUidIsASeriesOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> uids;
+        size_t series;
+    };
+    const Case cases[] = {
+        {"without and with", {"", "1.2"}, 2},
+        {"two without", {"", ""}, 1},
+        {"padding counts", {"1.2", std::string("1.2") + '\0'}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vel::DicomImage> in;
+        for (const auto& u : c.uids) in.push_back(image(u, 1));
+        EXPECT_EQ(assemble(std::move(in)).size(), c.series);
+    }
+}
+
+TEST(SeriesAssembly, NamesAndOrdersImages) {
+    std::vector<vel::DicomImage> in;
+    in.push_back(image("X", 10));
+    in.push_back(image("Y", 1, "Chest"));
+    in.push_back(image("X", 2));
+    in.push_back(image("Z", 5, {}, 30));
+    in.push_back(image("X", 1));
+    in.push_back(image("Z", 5, {}, -10));
+    const vel::SeriesList list = assemble(std::move(in));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Серия 1", "Chest", "Серия 3"}));
+    EXPECT_EQ(instances(list[0]), (std::vector<int32_t>{1, 2, 10}));
+    EXPECT_EQ(list[2].images[0].positionKey, -10);
+}
+
+TEST(SeriesAssembly, RunsHooksInOrderAndShowsTheLargestSeries) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> uids;
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {"largest is not first", {"A", "B", "B"}, 1},
+        {"ties take the earlier", {"A", "B", "B", "A"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> calls;
+        int32_t shown = -1, reformatted = -1;
+        vel::SeriesHooks h;
+        h.hidePatientData = [&] { calls.push_back("hide"); };
+        h.releaseDisplayResources = [&] { calls.push_back("release"); };
+        h.createDisplayResources = [&](const vel::SeriesList& l) {
+            calls.push_back("create" + std::to_string(l.size()));
+        };
+        h.resetCurrent = [&](const vel::SeriesList&) { calls.push_back("reset"); };
+        h.assembled = [&](size_t images, size_t series) {
+            calls.push_back("assembled" + std::to_string(images) + "/" + std::to_string(series));
+        };
+        h.showInActivePane = [&](int32_t s) {
+            calls.push_back("show");
+            shown = s;
+        };
+        h.buildReformats = [&](int32_t s) {
+            calls.push_back("reformat");
+            reformatted = s;
+        };
+        h.refresh = [&] { calls.push_back("refresh"); };
+        std::vector<vel::DicomImage> in;
+        for (const auto& u : c.uids) in.push_back(image(u, 1));
+        assemble(std::move(in), h);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(reformatted, c.shown);
+        EXPECT_EQ(calls, (std::vector<std::string>{"hide", "release", "create2", "reset",
+                                                   "assembled" + std::to_string(c.uids.size()) + "/2", "show",
+                                                   "reformat", "refresh"}));
+    }
+}
+
+namespace {
+
+// Series whose first images carry these instance numbers and paths; named by their letter.
+vel::SeriesList listOf(const std::vector<std::pair<int32_t, std::string>>& keys) {
+    vel::SeriesList list;
+    char letter = 'a';
+    for (const auto& [instance, path] : keys) {
+        vel::Series& s = list.emplace_back();
+        s.name = std::string(1, letter++);
+        s.images.push_back(image("u", instance));
+        s.images.back().filePath = path;
+    }
+    return list;
+}
+
+std::string order(const vel::SeriesList& list) {
+    std::string out;
+    for (const auto& s : list) out += s.name;
+    return out;
+}
+
+} // namespace
+
+TEST(SeriesSort, OrdersByKeyAndKeepsTiesInBothDirections) {
+    struct Case {
+        const char* name;
+        vel::SeriesSortSettings settings;
+        std::string expected;
+    };
+    // a:5, b:1, c:5, d:3; paths "", "/z", "/a", "/ab"
+    const Case cases[] = {
+        {"instance ascending", {vel::SeriesSortKey::InstanceNumber, true}, "bdac"},
+        {"instance descending", {vel::SeriesSortKey::InstanceNumber, false}, "acdb"},
+        {"file ascending, archive first", {vel::SeriesSortKey::FileName, true}, "acdb"},
+        {"file descending", {vel::SeriesSortKey::FileName, false}, "bdca"},
+        {"equal times keep order", {vel::SeriesSortKey::AcquisitionTime, true}, "abcd"},
+        {"equal times keep order descending", {vel::SeriesSortKey::AcquisitionTime, false}, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vel::SeriesList list = listOf({{5, ""}, {1, "/z"}, {5, "/a"}, {3, "/ab"}});
+        EXPECT_TRUE(vel::resortSeries(list, c.settings, {}));
+        EXPECT_EQ(order(list), c.expected);
+    }
+}
+
+TEST(SeriesSort, RemapsStoredIndices) {
+    vel::SeriesList list = listOf({{5, ""}, {1, ""}, {3, ""}});
+    vel::Series reformat;
+    reformat.name = "r";
+    reformat.reformatted = true;
+    reformat.sourceIndex = 0;
+    reformat.images.push_back(image("u", 9));
+    list.push_back(reformat);
+    std::vector<int32_t> panes = {0, 2, 7}; // 7 lies outside the list
+    std::vector<int32_t> moved;
+    vel::SeriesHooks h;
+    h.reorderDisplayResources = [&](const std::vector<int32_t>& newOrder) { moved = newOrder; };
+    h.remapSeriesIndices = [&](const std::vector<int32_t>& oldToNew) {
+        for (int32_t& p : panes) p = vel::remapSeriesIndex(p, oldToNew);
+    };
+    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::InstanceNumber, true}, h));
+    EXPECT_EQ(order(list), "bcar");
+    EXPECT_EQ(moved, (std::vector<int32_t>{1, 2, 0, 3}));
+    EXPECT_EQ(list[3].sourceIndex, 2);
+    EXPECT_EQ(list[size_t(list[3].sourceIndex)].name, "a");
+    EXPECT_EQ(list[size_t(panes[0])].name, "a");
+    EXPECT_EQ(list[size_t(panes[1])].name, "c");
+    EXPECT_EQ(panes[2], 7);
+}
+
+TEST(SeriesSort, NeedsTwoSeries) {
+    for (size_t n : {0u, 1u}) {
+        vel::SeriesList list(n);
+        bool refreshed = false;
+        vel::SeriesHooks h;
+        h.refresh = [&] { refreshed = true; };
+        EXPECT_FALSE(vel::resortSeries(list, {}, h));
+        EXPECT_FALSE(refreshed);
+    }
+}
