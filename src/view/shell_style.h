@@ -1,0 +1,16 @@
+#pragma once
+// The colours and fonts the viewer's drawing takes from the shell's current theme. The shell fills
+// it; the view code never reaches into the theme itself.
+
+#include <QColor>
+#include <QFont>
+
+namespace vel {
+
+struct ShellStyle {
+    QColor window, status, panel, card, activeCard, text, dimText, border, accent, overlayText, measure;
+    QFont ui13, ui12, mono14, ui15Bold;
+    int panelWidth = 180; // series panel width at 96 DPI
+};
+
+} // namespace vel

@@ -1,0 +1,95 @@
+#include "view/viewer.h"
+
+#include "load/log.h"
+#include "view/thumbnail.h"
+
+#include <cstdio>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kLabelUnits = 95;
+constexpr size_t kStudyUnits = 127;
+
+std::string trimmed(const std::string& raw) {
+    size_t end = raw.find_last_not_of(std::string(" \0", 2));
+    return end == std::string::npos ? std::string() : raw.substr(0, end + 1);
+}
+
+int32_t activeOrFirstSeries(const Viewer& v) {
+    int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
+    return s >= 0 ? s : (v.series.empty() ? -1 : 0);
+}
+
+} // namespace
+
+void makeThumbnails(Viewer& v) {
+    v.thumbnails.clear();
+    makeMissingThumbnails(v);
+}
+
+void makeMissingThumbnails(Viewer& v) {
+    for (size_t s = v.thumbnails.size(); s < v.series.size(); ++s) {
+        std::vector<QImage> row;
+        row.reserve(v.series[s].images.size());
+        for (const DicomImage& img : v.series[s].images) row.push_back(makeThumbnail(img));
+        v.thumbnails.push_back(std::move(row));
+    }
+}
+
+void reorderThumbnails(Viewer& v, const std::vector<int32_t>& newOrder) {
+    std::vector<std::vector<QImage>> moved;
+    for (int32_t old : newOrder)
+        moved.push_back(old >= 0 && size_t(old) < v.thumbnails.size() ? std::move(v.thumbnails[size_t(old)])
+                                                                      : std::vector<QImage>{});
+    v.thumbnails = std::move(moved);
+}
+
+const QImage* seriesThumbnail(const Viewer& v, int32_t series) {
+    if (series < 0 || size_t(series) >= v.thumbnails.size()) return nullptr;
+    const std::vector<QImage>& row = v.thumbnails[size_t(series)];
+    if (row.empty() || row[row.size() / 2].isNull()) return nullptr;
+    return &row[row.size() / 2];
+}
+
+std::string seriesLabel(const Viewer& v, int32_t series) {
+    if (series < 0 || size_t(series) >= v.series.size()) return {};
+    const Series& s = v.series[size_t(series)];
+    std::string name(cutToUtf16Units(s.name, kLabelUnits));
+    if (name.empty()) name = "Серия " + std::to_string(series + 1);
+    return name + " · " + std::to_string(s.images.size()) + " кадр.";
+}
+
+void patientLabel(const Viewer& v, std::string& name, std::string& subline) {
+    name.clear();
+    subline.clear();
+    int32_t s = activeOrFirstSeries(v);
+    if (s < 0 || v.series[size_t(s)].images.empty()) return;
+    const DicomImage& img = v.series[size_t(s)].images[0];
+    name = trimmed(img.patientName);
+    if (v.switches.anonymised || name.empty()) name = "ANONYMIZED";
+    subline = trimmed(img.modality) + " · ID ————";
+}
+
+std::string studyLabel(const Viewer& v) {
+    int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
+    if (s < 0) return {};
+    std::string name(cutToUtf16Units(v.series[size_t(s)].name, kStudyUnits));
+    if (!name.empty()) return name;
+    return trimmed(v.series[size_t(s)].images[0].modality) + " · " + std::to_string(v.series.size()) +
+           " сер.";
+}
+
+std::string frameLabel(const Viewer& v) {
+    const DicomImage* img = paneImage(v.view, v.series, v.view.activePane);
+    if (!img) return {};
+    int32_t s = v.view.paneSeries[size_t(v.view.activePane)];
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s · %u×%u · кадр %d/%zu", trimmed(img->modality).c_str(), img->columns,
+                  img->rows, effectiveFrame(v.view, v.series, v.view.activePane) + 1,
+                  v.series[size_t(s)].images.size());
+    return buf;
+}
+
+} // namespace vel
