@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -33,8 +34,12 @@ void cornerGradient(const StlGrid& g, int32_t i, int32_t j, int32_t k, float out
     out[2] = v(i, j, k + 1) - v(i, j, k - 1);
 }
 
+// The two cells sharing a grid edge may list its corners in opposite order; interpolating always
+// from the lower grid point makes both compute bit-identical vertices, so the mesh stays closed.
 StlVertex edgeVertex(const StlGrid& g, const Cell& c, int edge, float threshold) {
-    const int a = kEdge[edge][0], b = kEdge[edge][1];
+    int a = kEdge[edge][0], b = kEdge[edge][1];
+    if (kCorner[a][0] + kCorner[a][1] + kCorner[a][2] > kCorner[b][0] + kCorner[b][1] + kCorner[b][2])
+        std::swap(a, b);
     const float va = c.value[a], vb = c.value[b];
     float f = std::fabs(vb - va) < kTiny ? 0.5f : (threshold - va) / (vb - va);
     f = std::clamp(f, 0.0f, 1.0f);
@@ -58,13 +63,8 @@ StlVertex edgeVertex(const StlGrid& g, const Cell& c, int edge, float threshold)
 }
 
 void emitCase(const StlGrid& g, const Cell& c, int caseIndex, float threshold, std::vector<StlVertex>& out) {
-    const bool complement = caseIndex > 127;
-    const char* edges = kCaseTriangles[complement ? 255 - caseIndex : caseIndex];
-    for (; edges[0] && edges[1] && edges[2]; edges += 3) {
-        const int e0 = hexDigit(edges[complement ? 2 : 0]), e1 = hexDigit(edges[1]),
-                  e2 = hexDigit(edges[complement ? 0 : 2]);
-        for (int e : {e0, e1, e2}) out.push_back(edgeVertex(g, c, e, threshold));
-    }
+    for (const char* edges = kCaseTriangles[caseIndex]; edges[0] && edges[1] && edges[2]; edges += 3)
+        for (int k = 0; k < 3; ++k) out.push_back(edgeVertex(g, c, hexDigit(edges[k]), threshold));
 }
 
 } // namespace
