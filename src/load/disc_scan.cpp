@@ -81,8 +81,9 @@ void DiscScan::run(std::filesystem::path root, bool dicomFolder, Done done) {
     logf("скан: готово %u файлов, бюджет остаток %zu, %llu мс%s", unsigned(paths.size()), walk.budget,
          (unsigned long long)(tickMs() - start),
          walk.budget == 0 && walk.deadlineMs != 0 ? " (бюджет/дедлайн исчерпан)" : "");
-    running_ = false;
+    // The scan counts as running until its result has been handed over.
     if (done) done(std::move(paths));
+    running_ = false;
 }
 
 void acceptScanResult(std::vector<std::filesystem::path> paths, SeriesList& series, const SeriesHooks& hooks,
