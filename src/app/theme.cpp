@@ -1,10 +1,13 @@
 #include "app/theme.h"
 
+#include "app/settings.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <cctype>
 #include <cmath>
+#include <string>
 
 namespace vel {
 namespace {
@@ -89,6 +92,8 @@ bool desktopIsLight() {
     return QGuiApplication::palette().color(QPalette::Window).lightness() >= 128;
 }
 
+void loadThemeSetting() { applyTheme(themeForSetting(readUiSetting("theme"), desktopIsLight())); }
+
 void applyTheme(int index) {
     if (index < 0 || index >= kThemeCount) return;
     g_current = index;
@@ -99,6 +104,7 @@ void applyTheme(int index) {
 void chooseTheme(int index) {
     if (index < 0 || index >= kThemeCount) return;
     applyTheme(index);
+    writeUiSetting("theme", std::to_string(index));
     emit themeNotifier().chosen(index);
 }
 

@@ -73,6 +73,9 @@ int themeForSetting(std::string_view value, bool desktopLight);
 // light when no application exists yet.
 bool desktopIsLight();
 
+// Start-up: applies the theme named by the `theme` value of veldor.ini ("auto" when missing).
+void loadThemeSetting();
+
 // Sets the current theme (other indices are ignored) and tells the toolbar and the frame slider.
 void applyTheme(int index);
 // applyTheme from the theme menus, stored in veldor.ini; windows repaint on themeNotifier().chosen.

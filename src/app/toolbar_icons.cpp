@@ -46,9 +46,10 @@ void arcArrow(QPainterPath& path, double r, double startDeg, double sweepDeg) {
 
 QPainterPath chainLinks() {
     QPainterPath link;
-    link.addRoundedRect(QRectF(-6.5, -3.2, 13, 6.4), 3.2, 3.2);
+    link.addRoundedRect(QRectF(-5.5, -3.2, 11, 6.4), 3.2, 3.2);
     QPainterPath path;
-    for (const QPointF centre : {QPointF(8.8, 15.2), QPointF(15.2, 8.8)}) {
+    line(path, 9.6, 14.4, 14.4, 9.6);
+    for (const QPointF centre : {QPointF(7.6, 16.4), QPointF(16.4, 7.6)}) {
         QTransform t;
         t.translate(centre.x(), centre.y());
         t.rotate(-45);

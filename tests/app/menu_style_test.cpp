@@ -45,8 +45,8 @@ class ThemedMenu : public testing::Test {
     void SetUp() override {
         qtApp();
         vel::installMenuStyle();
-        separator = menu.addSeparator();
         plain = menu.addAction(QStringLiteral("Открыть файлы\tCtrl+O"));
+        separator = menu.addSeparator();
         checked = menu.addAction(QStringLiteral("Синхронизация"));
         checked->setCheckable(true);
         checked->setChecked(true);

@@ -70,6 +70,22 @@ TEST(ApplyTheme, ChangesTheCurrentThemeAndItsVersion) {
     vel::applyTheme(0);
 }
 
+TEST(LoadThemeSetting, AppliesTheStoredTheme) {
+    testing_support::qtApp();
+    testing_support::TempAppData appData;
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    for (const Case& c : {Case{"5", 5}, Case{"7", 0}, Case{"Light", 1}, Case{"dark", 0}}) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(vel::writeUiSetting("theme", c.value));
+        vel::loadThemeSetting();
+        EXPECT_EQ(vel::currentThemeIndex(), c.expected);
+    }
+    vel::applyTheme(0);
+}
+
 TEST(ChooseTheme, StoresTheIndexAsADigit) {
     testing_support::qtApp();
     testing_support::TempAppData appData;

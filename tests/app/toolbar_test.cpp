@@ -96,6 +96,7 @@ class ToolbarWidget : public testing::Test {
         qtApp();
         bar.emplace(vel::themeAt(0), kButtons);
         bar->resize(1720, 49);
+        bar->show();
         bar->onCommand = [this](int id) { commands.push_back(id); };
         bar->onArrow = [this](int id, QRect r) { arrows.push_back({id, r}); };
     }
