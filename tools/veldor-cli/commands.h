@@ -5,5 +5,7 @@ namespace cli {
 
 int runInfo(int argc, char** argv);
 int runLoad(int argc, char** argv);
+int runStl(int argc, char** argv);
+int runNiftiInfo(int argc, char** argv);
 
 } // namespace cli

@@ -14,6 +14,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", cli::runInfo, "info FILE...          one JSON object per file with its parsed record"},
     {"load", cli::runLoad, "load PATH...          run the loading pipeline and print the series found"},
+    {"stl", cli::runStl, "stl --threshold HU PATH... OUT.stl  isosurface of the largest series as binary STL"},
+    {"nifti-info", cli::runNiftiInfo, "nifti-info FILE       dimensions, datatype, spacing and voxel counts of a mask"},
 };
 
 int usage() {
