@@ -22,6 +22,9 @@ constexpr int kExtraWidth = 52; // beyond the text and shortcut widths
 constexpr int kFrameWidth = 4;  // one border line and three panel lines
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic;
 
+// Only pop-up menus are themed; combo-box lists that borrow menu items keep the platform look.
+bool isMenu(const QWidget* widget) { return qobject_cast<const QMenu*>(widget) != nullptr; }
+
 void drawItem(const QStyleOptionMenuItem& item, QPainter& p) {
     const Theme& t = currentTheme();
     const QRect r = item.rect;
@@ -93,6 +96,10 @@ void MenuStyle::polish(QWidget* widget) {
 void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (!isMenu(widget)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
     if (element == CE_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Scroller &&
         item->menuItemType != QStyleOptionMenuItem::TearOff) {
         drawItem(*item, *painter);
@@ -107,11 +114,11 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
 
 void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
-    if (element == PE_PanelMenu) {
+    if (element == PE_PanelMenu && isMenu(widget)) {
         painter->fillRect(option->rect, roleColor(currentTheme(), cPanel));
         return;
     }
-    if (element == PE_FrameMenu) {
+    if (element == PE_FrameMenu && isMenu(widget)) {
         const QRect r = option->rect;
         painter->fillRect(r, roleColor(currentTheme(), cBorder));
         if (r.width() > 10) painter->fillRect(r.adjusted(1, 1, -1, -1), roleColor(currentTheme(), cPanel));
@@ -123,11 +130,12 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
 QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                   const QWidget* widget) const {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (type == CT_MenuItem && item) return itemSize(*item);
+    if (type == CT_MenuItem && item && isMenu(widget)) return itemSize(*item);
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
 int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (!isMenu(widget)) return QProxyStyle::pixelMetric(metric, option, widget);
     switch (metric) {
     case PM_MenuPanelWidth:
         return kFrameWidth;
