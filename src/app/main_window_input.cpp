@@ -1,0 +1,118 @@
+// The viewport's mouse, wheel, keys and dropped files, as the main window interprets them.
+
+#include "app/main_window.h"
+
+#include "app/context_menu.h"
+#include "app/key_handling.h"
+#include "app/virtual_keys.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace vel {
+
+namespace {
+
+// Longest dropped path taken, in characters.
+constexpr int kDropPathMax = 259;
+
+std::optional<MouseButton> buttonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void MainWindow::viewportPress(QMouseEvent& e) {
+    auto b = buttonOf(e.button());
+    if (!b) return;
+    QWidget* vp = viewport_->widget();
+    QPoint pos = e.position().toPoint();
+    GestureOutcome out =
+        gestures_.press(viewer_.view, viewer_.series, vp->width(), vp->height(), *b, pos.x(), pos.y());
+    if (out.frameChanged) refreshShell();
+}
+
+void MainWindow::viewportMove(QMouseEvent& e) {
+    QPoint pos = e.position().toPoint();
+    GestureOutcome out = gestures_.move(viewer_.view, viewer_.series, pos.x(), pos.y(),
+                                        e.modifiers() & Qt::ControlModifier, clock_.elapsed());
+    if (out.frameChanged)
+        refreshShell();
+    else if (out.repaint)
+        refreshShell();
+}
+
+void MainWindow::viewportRelease(QMouseEvent& e) {
+    auto b = buttonOf(e.button());
+    if (!b) return;
+    QPoint pos = e.position().toPoint();
+    GestureOutcome out = gestures_.release(*b, pos.x(), pos.y());
+    if (out.contextMenu) {
+        QPoint global = e.globalPosition().toPoint();
+        showContextMenu(*this, ScreenPoint{global.x(), global.y()});
+        refreshShell();
+    }
+}
+
+void MainWindow::viewportDoubleClick(QMouseEvent& e) {
+    if (e.button() != Qt::LeftButton) return;
+    if (polygonInProgress()) {
+        finishPolygon();
+        return;
+    }
+    resetView(viewer_.view, viewer_.series);
+    refreshShell();
+}
+
+void MainWindow::viewportWheel(QWheelEvent& e) {
+    int delta = e.angleDelta().y();
+    if (delta == 0) return;
+    GestureOutcome out =
+        gestures_.wheel(viewer_.view, viewer_.series, delta, e.modifiers() & Qt::ControlModifier);
+    if (out.repaint || out.frameChanged) refreshShell();
+}
+
+void MainWindow::viewportKey(QKeyEvent& e) { keyPressEvent(&e); }
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+    KeyPress press;
+    press.key = virtualKey(*e);
+    press.ctrl = e->modifiers() & Qt::ControlModifier;
+    press.alt = e->modifiers() & Qt::AltModifier;
+    press.shift = e->modifiers() & Qt::ShiftModifier;
+    if (press.key != 0 && handleKeyDown(*this, press)) refreshShell();
+}
+
+void MainWindow::viewportDragEnter(QDragEnterEvent& e) {
+    if (e.mimeData()->hasUrls()) e.acceptProposedAction();
+}
+
+void MainWindow::viewportDrop(QDropEvent& e) {
+    if (!e.mimeData()->hasUrls()) return;
+    e.acceptProposedAction();
+    dropPaths(e.mimeData()->urls());
+}
+
+void MainWindow::dropPaths(const QList<QUrl>& urls) {
+    std::vector<std::filesystem::path> paths;
+    for (const QUrl& url : urls) {
+        QString local = url.toLocalFile();
+        if (!local.isEmpty() && local.size() <= kDropPathMax) paths.emplace_back(local.toStdString());
+    }
+    loadPaths(paths);
+}
+
+} // namespace vel
