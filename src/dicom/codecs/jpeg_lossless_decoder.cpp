@@ -20,7 +20,8 @@ constexpr uint8_t kRst0 = 0xD0;
 constexpr uint8_t kRst7 = 0xD7;
 constexpr int kLookupBits = 9;
 constexpr int kMaxComponents = 4;
-// A stream that ends early is read on as zero bits; this many invented bytes mean it was cut.
+// Past a marker or the end of the data the reader invents zero bits; a scan may look a few bytes
+// ahead, but this many invented bytes mean the data were cut.
 constexpr size_t kMaxOverrunBytes = 16;
 
 bool isOtherSof(uint8_t m) {
@@ -87,7 +88,12 @@ class BitReader {
         while (pos_ + 1 < data_.size() &&
                !(data_[pos_] == 0xFF && data_[pos_ + 1] >= kRst0 && data_[pos_ + 1] <= kRst7))
             ++pos_;
-        if (pos_ + 1 < data_.size()) pos_ += 2;
+        if (pos_ + 1 < data_.size()) {
+            pos_ += 2;
+            overrun_ = 0;
+        } else {
+            overrun_ = kMaxOverrunBytes + 1; // no restart marker left: the data were cut
+        }
     }
     size_t position() const { return pos_; }
     bool overran() const { return overrun_ > kMaxOverrunBytes; }
@@ -97,7 +103,7 @@ class BitReader {
         while (bits_ <= 56) {
             uint8_t b = 0;
             if (atMarker_ || pos_ >= data_.size()) {
-                if (!atMarker_) ++overrun_;
+                ++overrun_;
             } else if (data_[pos_] != 0xFF) {
                 b = data_[pos_++];
             } else if (pos_ + 1 < data_.size() && data_[pos_ + 1] == 0x00) {
@@ -254,7 +260,8 @@ bool LosslessDecoder::readScan(size_t pos, size_t len, size_t& next) {
         for (int c = 0; c < frame_.count; ++c)
             if (frame_.comps[c].id == id) index = c;
         const int table = p[2 + 2 * i] >> 4;
-        if (index < 0 || table > 3 || !tables_[table].defined) return false;
+        // Lossless coding has no progression: a component is coded in one scan only.
+        if (index < 0 || frame_.decoded[index] || table > 3 || !tables_[table].defined) return false;
         scan.index[i] = index;
         scan.table[i] = table;
     }
@@ -301,6 +308,7 @@ bool LosslessDecoder::decodeScan(const Scan& scan, BitReader& in) {
             }
             if (restartInterval_) --untilRestart;
         }
+        if (in.overran()) return false; // the data ended long ago: stop inventing rows
     }
     for (int i = 0; i < scan.count; ++i) frame_.decoded[scan.index[i]] = true;
     if (scan.pointTransform) {

@@ -28,9 +28,20 @@ std::vector<uint8_t> interleavePlanes(const std::vector<uint8_t>& planar, size_t
     return out;
 }
 
+// The stream up to its end-of-image marker, without the zero padding of DICOM fragments; empty
+// when it does not end with one. CharLS 2.4.1 can spin for many seconds on a scan that runs off
+// the end of its buffer, and refuses a stream without the marker anyway, so it is demanded first.
+std::span<const uint8_t> untilEndOfImage(std::span<const uint8_t> s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == 0) --n;
+    if (n < 2 || s[n - 2] != 0xFF || s[n - 1] != 0xD9) return {};
+    return s.first(n);
+}
+
 } // namespace
 
 bool decodeJpegLs(std::span<const uint8_t> stream, const FrameLayout& expected, DecodedFrame& out) {
+    stream = untilEndOfImage(stream);
     if (stream.empty()) return false;
     DecoderHandle decoder(charls_jpegls_decoder_create());
     if (!decoder) return false;
