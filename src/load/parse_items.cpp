@@ -1,6 +1,6 @@
 #include "load/parse_items.h"
 
-#include "dicom/dicom_reader.h"
+#include "dicom/dicom_frames.h"
 
 #include <algorithm>
 #include <system_error>
@@ -12,11 +12,9 @@ namespace {
 
 constexpr uint32_t kPumpEvery = 16;
 
+// One image per frame of the item.
 bool parseItem(const LoadItem& item, std::vector<DicomImage>& out) {
-    DicomImage image;
-    const bool ok = item.inMemory() ? parseDicom(item.data, image) : readDicomFile(item.file, image);
-    if (ok) out.push_back(std::move(image));
-    return ok;
+    return item.inMemory() ? parseDicomFrames(item.data, out) : readDicomFrames(item.file, out);
 }
 
 } // namespace

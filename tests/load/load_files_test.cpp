@@ -234,6 +234,16 @@ TEST_F(LoadFilesTest, ReportsProgressAndBusyState) {
     EXPECT_FALSE(vel::loadProgress().running());
 }
 
+TEST_F(LoadFilesTest, MultiFrameFileGivesOneImagePerFrame) {
+    const fs::path file = testing_support::testData() / "pydicom" / "test_files" / "SC_rgb_rle_2frame.dcm";
+    const vel::LoadStats stats = load({file});
+    EXPECT_EQ(stats.items, 1u);
+    EXPECT_EQ(stats.images, 2u);
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_EQ(series[0].images.size(), 2u);
+    EXPECT_EQ(series[0].images[1].filePath, file);
+}
+
 TEST(ParserThreads, OnePerItemUpToEight) {
     struct Case {
         const char* name;
