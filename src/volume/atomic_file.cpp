@@ -15,9 +15,13 @@ std::atomic<unsigned> tempCounter{0};
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-        temp_ = folder / ("." + target_.filename().string() + ".tmp" +
-                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                          std::to_string(tempCounter++));
+        std::string name = ".";
+        name += target_.filename().string();
+        name += ".tmp";
+        name += std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        name += '-';
+        name += std::to_string(tempCounter++);
+        temp_ = folder / name;
         file_ = std::fopen(temp_.c_str(), "wbx"); // never reuse a file that already exists
     }
 }

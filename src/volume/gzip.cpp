@@ -36,16 +36,26 @@ size_t deflateStart(std::span<const uint8_t> in) {
     return pos < in.size() ? pos : 0;
 }
 
-// Inflates a whole raw deflate stream into at most `capacity` bytes.
-std::optional<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> in, size_t capacity) {
-    std::vector<uint8_t> out(capacity);
+// Inflates a whole raw deflate stream that must end within `limit` output bytes. The output grows
+// with what the stream really holds, so a false size claim costs no memory.
+std::optional<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> in, size_t limit) {
     z_stream zs{};
     if (inflateInit2(&zs, kRawDeflate) != Z_OK) return std::nullopt;
+    std::vector<uint8_t> out(std::min(limit, std::max<size_t>(4 * in.size(), 4096)));
     zs.next_in = const_cast<Bytef*>(in.data());
     zs.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
-    zs.next_out = out.data();
-    zs.avail_out = uInt(std::min<size_t>(out.size(), UINT32_MAX));
-    const int rc = inflate(&zs, Z_FINISH);
+    int rc = Z_OK;
+    for (;;) {
+        if (zs.total_out == out.size()) {
+            if (out.size() >= limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zs.next_out = out.data() + zs.total_out;
+        zs.avail_out = uInt(std::min<size_t>(out.size() - zs.total_out, UINT32_MAX));
+        rc = inflate(&zs, Z_NO_FLUSH);
+        // Z_BUF_ERROR with room left means the input ended inside the stream.
+        if (rc == Z_STREAM_END || !(rc == Z_OK || (rc == Z_BUF_ERROR && zs.avail_out == 0))) break;
+    }
     const size_t produced = zs.total_out;
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) return std::nullopt;
@@ -89,10 +99,11 @@ std::optional<std::vector<uint8_t>> gunzipBytes(std::span<const uint8_t> bytes) 
         if (expected > kMaxRatio * stream.size() + 1024) return std::nullopt;
         return inflateRaw(stream, size_t(expected) + 16);
     }
-    size_t capacity = std::max(kMinGuess, 10 * bytes.size());
-    for (int attempt = 0; attempt < kInflateAttempts; ++attempt, capacity *= 4)
-        if (auto out = inflateRaw(stream, capacity)) return out;
-    return std::nullopt;
+    // Without a size the buffer was guessed and enlarged four times over at most three times;
+    // a growing buffer with the last guess as its limit accepts exactly the same streams.
+    size_t limit = std::max(kMinGuess, 10 * bytes.size());
+    for (int attempt = 1; attempt < kInflateAttempts; ++attempt) limit *= 4;
+    return inflateRaw(stream, limit);
 }
 
 } // namespace vel
