@@ -5,6 +5,7 @@
 #include "app/frame_slider.h"
 #include "app/menus.h"
 #include "app/theme.h"
+#include "app/tool_menu_trigger.h"
 #include "app/toolbar.h"
 #include "app/toolbar_buttons.h"
 #include "load/load_files.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(bool useGl) {
     toolbar_ = new Toolbar(currentTheme(), mainToolbarButtons(), this);
     toolbar_->onCommand = [this](int id) { runCommand(*this, id); };
     toolbar_->onArrow = [this](int id, QRect r) { showMenu(*this, id, ScreenPoint{r.left(), r.bottom()}); };
+    installToolMenus(*toolbar_, *this);
     slider_ = new FrameSlider(currentTheme(), this);
     slider_->onUserChange = [this](int value) { setFrame(value - 1); };
     viewport_ = makeViewport(useGl, viewer_, style_, *this, this);
