@@ -15,16 +15,19 @@ std::string trimSpaces(const std::string& s) {
 
 std::vector<uint8_t> studyQuery(const std::string& patientName, const std::string& studyDate,
                                 const std::string& modalities) {
-    std::vector<IdentifierElement> keys;
-    if (!studyDate.empty()) keys.push_back({kStudyDate, studyDate});
-    keys.push_back({kStudyTime, {}});
-    keys.push_back({kAccessionNumber, {}});
-    keys.push_back({kQueryRetrieveLevel, "STUDY"});
-    if (!modalities.empty()) keys.push_back({kModalitiesInStudy, modalities});
-    keys.push_back({kStudyDescription, {}});
-    keys.push_back({kPatientName, patientName.empty() ? "*" : patientName});
-    keys.push_back({kPatientId, {}});
-    keys.push_back({kStudyInstanceUid, {}});
+    // Date and modalities go out empty when not filtered on: an empty key still asks for the value,
+    // without which the study's record would stay blank.
+    const IdentifierElement keys[] = {
+        {kStudyDate, studyDate},
+        {kStudyTime, {}},
+        {kAccessionNumber, {}},
+        {kQueryRetrieveLevel, "STUDY"},
+        {kModalitiesInStudy, modalities},
+        {kStudyDescription, {}},
+        {kPatientName, patientName.empty() ? "*" : patientName},
+        {kPatientId, {}},
+        {kStudyInstanceUid, {}},
+    };
     return encodeIdentifier(keys);
 }
 

@@ -113,13 +113,15 @@ TEST(FindQuery, SendsTheKeysItIsGiven) {
         Identifier expected;
     };
     const Case cases[] = {
-        {"every field empty",
+        {"every field empty still asks for date and modalities",
          "",
          "",
          "",
-         {{kStudyTime, ""},
+         {{kStudyDate, ""},
+          {kStudyTime, ""},
           {kAccessionNumber, ""},
           {kQueryRetrieveLevel, "STUDY "},
+          {kModalitiesInStudy, ""},
           {kStudyDescription, ""},
           {kPatientName, "* "},
           {kPatientId, ""},
