@@ -44,7 +44,7 @@ bool appendSegments(const PaletteLut& lut, size_t pos, size_t count, int depth, 
 
 } // namespace
 
-std::vector<uint8_t> expandPaletteLut(const PaletteLut& lut) {
+std::vector<uint16_t> expandPaletteLut(const PaletteLut& lut) {
     if (lut.entries == 0 || lut.entries > kMaxEntries || (lut.bits != 8 && lut.bits != 16)) return {};
     std::vector<uint16_t> values;
     if (lut.segmented) {
@@ -58,13 +58,7 @@ std::vector<uint8_t> expandPaletteLut(const PaletteLut& lut) {
         for (size_t i = 0; i < lut.entries && i < lut.data.size(); ++i) values.push_back(lut.data[i]);
     }
     if (values.size() < lut.entries) return {};
-    std::vector<uint8_t> out(values.size());
-    // A table whose values all fit in 8 bits is an 8-bit table whatever its descriptor says.
-    uint16_t maxValue = 0;
-    for (uint16_t v : values) maxValue = std::max(maxValue, v);
-    const int shift = lut.bits == 16 && maxValue > 255 ? 8 : 0;
-    for (size_t i = 0; i < values.size(); ++i) out[i] = uint8_t(values[i] >> shift);
-    return out;
+    return values;
 }
 
 } // namespace vel

@@ -8,7 +8,8 @@
 
 namespace vel {
 
-// One channel's table with one 8-bit value per entry; empty when the table is malformed.
-std::vector<uint8_t> expandPaletteLut(const PaletteLut& lut);
+// One channel's table with one value per entry as stored (8 or 16 bits); empty when the table
+// is malformed.
+std::vector<uint16_t> expandPaletteLut(const PaletteLut& lut);
 
 } // namespace vel

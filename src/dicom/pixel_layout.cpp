@@ -89,11 +89,16 @@ bool finishColour(DicomImage& image, size_t bytesPerSample, int significantBits)
 }
 
 bool applyPalette(DicomImage& image) {
-    std::vector<uint8_t> channels[3];
+    std::vector<uint16_t> channels[3];
+    uint16_t maxValue = 0;
     for (int c = 0; c < 3; ++c) {
         channels[c] = expandPaletteLut(image.stored.palette[c]);
         if (channels[c].empty()) return false;
+        maxValue = std::max(maxValue, *std::max_element(channels[c].begin(), channels[c].end()));
     }
+    // 16-bit tables give their high byte, unless every entry fits in 8 bits (written as 8-bit
+    // tables with a 16-bit descriptor, as some devices do).
+    const int shift = maxValue > 255 ? 8 : 0;
     const size_t pixels = pixelCount(image);
     const bool wide = image.bitsAllocated == 16;
     if (!wide && image.bitsAllocated != 8) return false;
@@ -102,10 +107,10 @@ bool applyPalette(DicomImage& image) {
     for (size_t i = 0; i < pixels; ++i) {
         const int32_t index = wide ? image.pixels[2 * i] | image.pixels[2 * i + 1] << 8 : image.pixels[i];
         for (int c = 0; c < 3; ++c) {
-            const std::vector<uint8_t>& lut = channels[c];
+            const std::vector<uint16_t>& lut = channels[c];
             const int32_t k =
                 std::clamp(index - image.stored.palette[c].firstMapped, 0, int32_t(lut.size()) - 1);
-            rgb[3 * i + c] = lut[size_t(k)];
+            rgb[3 * i + c] = uint8_t(lut[size_t(k)] >> shift);
         }
     }
     image.pixels = std::move(rgb);
