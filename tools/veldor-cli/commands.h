@@ -7,5 +7,6 @@ int runInfo(int argc, char** argv);
 int runLoad(int argc, char** argv);
 int runStl(int argc, char** argv);
 int runNiftiInfo(int argc, char** argv);
+int runPacs(int argc, char** argv);
 
 } // namespace cli
