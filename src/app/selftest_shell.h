@@ -1,0 +1,18 @@
+#pragma once
+// Self-test scenarios of the shell: the menus, the themes, the languages and the key bindings,
+// driven through the dispatcher on the shown main window. Settings the scenarios change
+// (veldor.ini, keys.ini) are put back as they were.
+
+#include "app/command_host.h"
+
+#include <functional>
+#include <string>
+
+namespace vel {
+
+// Records one step: its name, whether it passed, and what was seen when it failed.
+using SelfTestCheck = std::function<void(const std::string& name, bool ok, const std::string& detail)>;
+
+void runShellSelfTest(CommandHost& host, const SelfTestCheck& check);
+
+} // namespace vel
