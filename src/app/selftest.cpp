@@ -2,7 +2,6 @@
 
 #include "app/main_window.h"
 #include "app/selftest_shell.h"
-#include "app/selftest_shell.h"
 #include "app/ui_ops.h"
 #include "load/log.h"
 #include "view/window_presets.h"
@@ -223,9 +222,6 @@ int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::fil
         run.cine();
         run.seriesDrag();
     }
-    runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
-        run.check(name, ok, detail);
-    });
     runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);
     });
