@@ -73,13 +73,15 @@ int main() {
     const double build = bestSeconds([&] { buildVolume(volume, mask, view, series, 40, 400, message); });
     std::printf("buildVolume 512x512x600:            %.3f s\n", build);
 
-    const double reformats = bestSeconds([&] {
-        SeriesList list{series};
-        appendReformatSeries(list, 0);
-    });
-    const double listCopy = bestSeconds([&] { SeriesList list{series}; });
-    std::printf("both reformat series 512x512x600:   %.3f s (cell volume, coronal and sagittal)\n",
-                reformats - listCopy);
+    std::optional<CellVolume> cell;
+    const double cellTime = bestSeconds([&] { cell = buildCellVolume(series); });
+    const double coronal =
+        bestSeconds([&] { makeReformatSeries(*cell, series.images.front(), ReformatKind::coronal); });
+    const double sagittal =
+        bestSeconds([&] { makeReformatSeries(*cell, series.images.front(), ReformatKind::sagittal); });
+    std::printf(
+        "both reformat series 512x512x600:   %.3f s (cell volume %.3f, coronal %.3f, sagittal %.3f)\n",
+        cellTime + coronal + sagittal, cellTime, coronal, sagittal);
 
     // A 200 x 150 x 100 box of soft tissue: exactly 3,000,000 voxels, the most a fill may add.
     Volume box;

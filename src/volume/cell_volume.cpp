@@ -41,17 +41,17 @@ std::optional<CellVolume> buildCellVolume(const Series& series) {
     const double step = (slices.back().key - slices.front().key) / double(std::max(n - 1, 1));
     cell.spacingZ = float(std::max(kMinExtent, step)) / s;
 
+    std::vector<size_t> sourceColumn(size_t(cell.sizeX));
+    for (int32_t i = 0; i < cell.sizeX; ++i)
+        sourceColumn[size_t(i)] = size_t(std::min(cols - 1, int32_t(float(i) / s)));
     cell.voxels.resize(size_t(cell.sizeX) * cell.sizeY * cell.sizeZ);
     int16_t* out = cell.voxels.data();
     for (int32_t k = 0; k < cell.sizeZ; ++k) {
         const int32_t z = std::min(n - 1, int32_t(float(k) / s));
         const DicomImage& im = series.images[slices[size_t(z)].imageIndex];
         for (int32_t j = 0; j < cell.sizeY; ++j) {
-            const int32_t row = std::min(rows - 1, int32_t(float(j) / s));
-            for (int32_t i = 0; i < cell.sizeX; ++i) {
-                const int32_t col = std::min(cols - 1, int32_t(float(i) / s));
-                *out++ = toHu(storedSample(im, size_t(row) * size_t(cols) + size_t(col)), im);
-            }
+            const size_t rowStart = size_t(std::min(rows - 1, int32_t(float(j) / s))) * size_t(cols);
+            for (size_t col : sourceColumn) *out++ = toHu(storedSample(im, rowStart + col), im);
         }
     }
     return cell;

@@ -72,13 +72,20 @@ void emitCase(const StlGrid& g, const Cell& c, int caseIndex, float threshold, s
 size_t extractIsosurface(const StlGrid& g, float threshold, std::vector<StlVertex>& vertices) {
     vertices.reserve(std::max(vertices.size(), kVertexReserve));
     if (g.values.size() != size_t(g.sizeX) * size_t(g.sizeY) * size_t(g.sizeZ)) return vertices.size() / 3;
+    auto row = [&](int32_t y, int32_t z) {
+        return g.values.data() + size_t(g.sizeX) * (size_t(y) + size_t(g.sizeY) * size_t(z));
+    };
     Cell c;
     for (c.z = 0; c.z + 1 < g.sizeZ; ++c.z) {
         for (c.y = 0; c.y + 1 < g.sizeY; ++c.y) {
+            // Corner i of cell x is rows[i][x + kCorner[i][0]].
+            const int16_t* rows[8] = {row(c.y, c.z),         row(c.y, c.z),        row(c.y + 1, c.z),
+                                      row(c.y + 1, c.z),     row(c.y, c.z + 1),    row(c.y, c.z + 1),
+                                      row(c.y + 1, c.z + 1), row(c.y + 1, c.z + 1)};
             for (c.x = 0; c.x + 1 < g.sizeX; ++c.x) {
                 int caseIndex = 0;
                 for (int i = 0; i < 8; ++i) {
-                    c.value[i] = float(g.at(c.x + kCorner[i][0], c.y + kCorner[i][1], c.z + kCorner[i][2]));
+                    c.value[i] = float(rows[i][c.x + kCorner[i][0]]);
                     if (threshold > c.value[i]) caseIndex |= 1 << i;
                 }
                 if (caseIndex == 0 || caseIndex == 255) continue;

@@ -44,6 +44,8 @@ DicomImage reformatHeader(const CellVolume& cell, const DicomImage& src, Reforma
 
 } // namespace
 
+// The cell volume is read once in memory order and each voxel written to its place in the image
+// of its row (coronal) or column (sagittal), which keeps both kinds cache-friendly.
 std::vector<DicomImage> makeReformatSeries(const CellVolume& cell, const DicomImage& src, ReformatKind kind) {
     const bool coronal = kind == ReformatKind::coronal;
     const bool normalDown = src.sliceNormal[2] < 0;
@@ -51,22 +53,26 @@ std::vector<DicomImage> makeReformatSeries(const CellVolume& cell, const DicomIm
     const int32_t count = coronal ? cell.sizeY : cell.sizeX;
     std::vector<DicomImage> images;
     images.reserve(size_t(count));
+    std::vector<uint8_t*> pixels;
     for (int32_t i = 0; i < count; ++i) {
-        DicomImage im = reformatHeader(cell, src, kind, i);
-        im.pixels.resize(im.frameBytes());
-        uint8_t* out = im.pixels.data();
-        for (int32_t r = 0; r < int32_t(im.rows); ++r) {
-            const int32_t z = normalDown ? r : cell.sizeZ - 1 - r;
-            for (int32_t c = 0; c < int32_t(im.columns); ++c) {
-                const int32_t x = coronal ? c : i;
-                const int32_t y = coronal ? i : (mirrorY ? cell.sizeY - 1 - c : c);
-                const int16_t v =
-                    cell.voxels[size_t(x) + size_t(cell.sizeX) * (size_t(y) + size_t(cell.sizeY) * z)];
-                *out++ = uint8_t(uint16_t(v) & 0xFF);
-                *out++ = uint8_t(uint16_t(v) >> 8);
+        images.push_back(reformatHeader(cell, src, kind, i));
+        images.back().pixels.resize(images.back().frameBytes());
+        pixels.push_back(images.back().pixels.data());
+    }
+    const size_t columns = coronal ? size_t(cell.sizeX) : size_t(cell.sizeY);
+    const int16_t* in = cell.voxels.data();
+    for (int32_t z = 0; z < cell.sizeZ; ++z) {
+        const size_t row = size_t(normalDown ? z : cell.sizeZ - 1 - z);
+        for (int32_t y = 0; y < cell.sizeY; ++y) {
+            const size_t c = size_t(mirrorY ? cell.sizeY - 1 - y : y);
+            for (int32_t x = 0; x < cell.sizeX; ++x) {
+                const uint16_t v = uint16_t(*in++);
+                uint8_t* p = coronal ? pixels[size_t(y)] + (row * columns + size_t(x)) * 2
+                                     : pixels[size_t(x)] + (row * columns + c) * 2;
+                p[0] = uint8_t(v & 0xFF);
+                p[1] = uint8_t(v >> 8);
             }
         }
-        images.push_back(std::move(im));
     }
     return images;
 }
