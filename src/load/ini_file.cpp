@@ -225,11 +225,14 @@ bool iniRemoveKey(IniText& text, std::string_view section, std::string_view key)
 }
 
 bool iniRemoveSection(IniText& text, std::string_view section) {
-    const auto range = findSection(text, section);
-    if (!range) return false;
-    text.lines.erase(text.lines.begin() + std::ptrdiff_t(range->header),
-                     text.lines.begin() + std::ptrdiff_t(range->end));
-    return true;
+    // Every section of that name goes: a later duplicate would otherwise take the place of the first.
+    bool removed = false;
+    while (const auto range = findSection(text, section)) {
+        text.lines.erase(text.lines.begin() + std::ptrdiff_t(range->header),
+                         text.lines.begin() + std::ptrdiff_t(range->end));
+        removed = true;
+    }
+    return removed;
 }
 
 std::string iniRead(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -32,7 +32,8 @@ std::optional<std::string> iniValue(const IniText& text, std::string_view sectio
 bool iniSet(IniText& text, std::string_view section, std::string_view key, std::string_view value);
 // Removes every line of the key in the section; false when there was none.
 bool iniRemoveKey(IniText& text, std::string_view section, std::string_view key);
-// Removes the section header and all lines up to the next section; false when there was none.
+// Removes the section header and all lines up to the next section, for every section of that
+// name; false when there was none.
 bool iniRemoveSection(IniText& text, std::string_view section);
 
 // The file operations. iniRead gives `defaultValue` when the file, the section or the key is missing

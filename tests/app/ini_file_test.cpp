@@ -136,6 +136,13 @@ TEST_F(IniFileTest, DeletesKeysAndSections) {
     EXPECT_EQ(vel::iniRead(p, "ui", "lang", "", 15), "en");
 }
 
+TEST_F(IniFileTest, DeletingASectionRemovesItsDuplicatesToo) {
+    const fs::path p = write("[keys]\r\nopen=0x4E,0\r\n[ui]\r\nlang=en\r\n[Keys]\r\nopen=0x4B,1\r\n");
+    ASSERT_TRUE(vel::iniDeleteSection(p, "keys"));
+    EXPECT_EQ(contents(p), "[ui]\r\nlang=en\r\n");
+    EXPECT_EQ(vel::iniRead(p, "keys", "open", "none", 79), "none");
+}
+
 TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing) {
     const fs::path p = dir_ / "keys.ini";
     EXPECT_TRUE(vel::iniDeleteKey(p, "keys", "open"));
