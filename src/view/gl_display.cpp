@@ -12,6 +12,9 @@ namespace {
 // One triangle that covers the viewport: (-1, -1), (-1, 3), (3, -1).
 constexpr GLfloat kTriangle[] = {-1.0f, -1.0f, -1.0f, 3.0f, 3.0f, -1.0f};
 constexpr GLuint kConstantsBinding = 0;
+// Image rows are tightly packed; the GL default is restored afterwards because the painter's glyph
+// cache relies on it.
+constexpr GLint kDefaultUnpackAlignment = 4;
 
 std::string shaderLog(QOpenGLFunctions_3_3_Core* gl, GLuint shader) {
     GLint len = 0;
@@ -149,6 +152,7 @@ GlTexture GlDisplay::uploadImage(const DicomImage& img) {
     else
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, img.pixels.data());
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, kDefaultUnpackAlignment);
     if (gl_->glGetError() != GL_NO_ERROR) releaseTexture(tex);
     return tex;
 }
@@ -171,6 +175,7 @@ void GlDisplay::setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t row
     gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(columns), GLsizei(rows), 0, GL_RED, GL_UNSIGNED_BYTE,
                       data);
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, kDefaultUnpackAlignment);
 }
 
 void GlDisplay::clear(int targetWidth, int targetHeight) {
@@ -199,6 +204,7 @@ void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, 
     gl_->glBindVertexArray(vao_);
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_->glBindVertexArray(0);
+    gl_->glUseProgram(0);
 }
 
 } // namespace vel

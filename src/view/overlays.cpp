@@ -22,6 +22,15 @@ QString fromRaw(const std::string& raw) {
 
 QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
+// A one-pixel frame just inside the rectangle, filled rather than stroked so that the raster and the
+// OpenGL paint engines put it on the same pixels.
+void frameRect(QPainter& p, const QRect& r, const QColor& c) {
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+}
+
 // One line of text cut with an ellipsis to the box's width.
 void textLine(QPainter& p, const QRect& box, const QString& text, int flags) {
     QString shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, box.width());
@@ -35,14 +44,11 @@ void drawPaneFrame(QPainter& p, const Viewer& v, const ShellStyle& style, const 
         p.drawText(qrect(r), Qt::AlignCenter, QString::fromUtf8(lookupText("dropCell")));
         return;
     }
-    p.setBrush(Qt::NoBrush);
     if (pane == v.view.activePane) {
-        p.setPen(QPen(style.accent, 1));
-        p.drawRect(r.left, r.top, r.width() - 1, r.height() - 1);
-        p.drawRect(r.left - 1, r.top - 1, r.width() + 1, r.height() + 1);
+        frameRect(p, qrect(r), style.accent);
+        frameRect(p, qrect(r).adjusted(-1, -1, 1, 1), style.accent);
     } else {
-        p.setPen(QPen(style.border, 1));
-        p.drawRect(r.left, r.top, r.width() - 1, r.height() - 1);
+        frameRect(p, qrect(r), style.border);
     }
 }
 
@@ -50,9 +56,9 @@ void drawDragFeedback(QPainter& p, const Viewer& v, const ShellStyle& style, int
     int pane = hitTestPane(v.view.layout, Rect{0, 0, width, height}, v.drag.x, v.drag.y);
     if (pane >= 0) {
         Rect r = paneRect(v.view.layout, width, height, pane);
-        p.setPen(QPen(style.accent, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(r.left - 2, r.top - 2, r.width() + 4, r.height() + 4));
+        QRect outer = qrect(r).adjusted(-3, -3, 3, 3);
+        frameRect(p, outer, style.accent);
+        frameRect(p, outer.adjusted(1, 1, -1, -1), style.accent);
     }
     QRect box(QPoint(v.drag.x + 14, v.drag.y + 14), QPoint(v.drag.x + 250, v.drag.y + 40));
     p.setPen(QColor(128, 128, 128));

@@ -94,11 +94,14 @@ class GlViewport final : public InputForwarding<QOpenGLWidget>, public Viewport 
     }
 
     void paintGL() override {
+        QPainter p(this);
         if (display_) {
+            // The painter's engine must not keep assumptions about GL state across our own calls.
+            p.beginNativePainting();
             if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
             drawPanes();
+            p.endNativePainting();
         }
-        QPainter p(this);
         drawOverlays(p, viewer_, style_, width(), height(), logicalDpiX() / 96.0);
     }
 

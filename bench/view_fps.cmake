@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_view_fps ${CMAKE_CURRENT_LIST_DIR}/view_fps.cpp)
+  target_link_libraries(bench_view_fps PRIVATE vel_view)
+  vel_target_defaults(bench_view_fps)
+endif()
