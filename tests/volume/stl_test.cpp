@@ -1,6 +1,7 @@
 #include "synthetic_series.h"
 #include "volume/marching_cubes.h"
 #include "volume/stl_grid.h"
+#include "volume/stl_threshold.h"
 #include "volume/stl_writer.h"
 #include "volume/volume_build.h"
 
@@ -238,4 +239,18 @@ TEST_F(StlTest, FailedWriteLeavesNoFileBehind) {
     uint32_t triangles = 7;
     EXPECT_FALSE(writeBinaryStl(dir_ / "missing" / "x.stl", v, triangles));
     EXPECT_EQ(triangles, 0u);
+}
+
+TEST(StlThreshold, TypedValueWithinRangeElseThePreset) {
+    struct Case {
+        const char* text;
+        int preset;
+        float expected;
+    };
+    for (const Case& c : {Case{"300", 1, 300}, Case{" -1000", 0, -1000}, Case{"3000", 2, 3000},
+                          Case{"3001", 0, 300}, Case{"abc", 1, 50}, Case{"", 2, -500},
+                          Case{"120.5 HU", 3, 120.5f}, Case{"nan", 3, -900}, Case{"-1001", 9, -900}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(stlThreshold(c.text, c.preset), c.expected);
+    }
 }
