@@ -113,6 +113,10 @@ def reference(path, out):
             decoded = Image.open(io.BytesIO(stream))
             if decoded.mode not in ("L", "RGB"):
                 return out
+            # Three components without a JFIF or Adobe marker are YCbCr to libjpeg, but RGB to a
+            # reader that trusts the photometric interpretation: left to the colour-model tests.
+            if decoded.mode == "RGB" and photometric == "RGB" and not {"jfif", "adobe"} & set(decoded.info):
+                return out
             rgb = np.asarray(decoded.convert("RGB"), dtype=np.uint8)
         except Exception:
             return out
