@@ -10,12 +10,14 @@
 
 namespace testing_support {
 
+// Never destroyed: at exit Qt's own statics (the font cache among them) are gone before a static
+// application would be, and its destructor would touch them.
 inline QApplication& qtApp() {
     static int argc = 1;
     static char name[] = "veldor-test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 inline void mouse(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
