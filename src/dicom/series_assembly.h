@@ -32,7 +32,8 @@ struct SeriesHooks {
     std::function<void(const SeriesList& list)> createDisplayResources;
     // Current series and image become 0; window/level reset from the first image of the first series.
     std::function<void(const SeriesList& list)> resetCurrent;
-    // Loaded images and series counted (before any derived series is appended).
+    // Loaded images and series counted (before any derived series is appended). loadFiles writes the
+    // "loadFiles: готово" log line itself; this hook need not log.
     std::function<void(size_t images, size_t series)> assembled;
     // Put this series (the largest) into the active pane (pane 0 when the active index is out of range)
     // and reset that pane's view.

@@ -62,7 +62,8 @@ struct LoadStats {
 };
 
 // Reads the paths and, when at least one image was found, replaces `series` through assembleSeries with
-// `hooks`. With no image it logs, warns through `ui` and leaves `series` untouched.
+// `hooks`. With no image it logs, warns through `ui` and leaves `series` untouched. Every log line of the
+// load, "loadFiles: готово — …" included, is written here.
 LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList& series,
                     const SeriesHooks& hooks, const LoadUi& ui, const LoadOptions& options = {});
 
