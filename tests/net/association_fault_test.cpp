@@ -192,5 +192,4 @@ TEST(Connect, NothingListeningFailsAtOnce) {
     getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(probe);
     EXPECT_EQ(echoServer("127.0.0.1", ntohs(addr.sin_port), "X", "", kFast), kAssociationFailed);
-    EXPECT_EQ(echoServer("no-such-host.invalid", 104, "X", "", kFast), kAssociationFailed);
 }

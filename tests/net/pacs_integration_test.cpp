@@ -173,9 +173,3 @@ TEST_P(RealPacs, GetWritesFilesThatReadBackWithTheSourcePixels) {
 INSTANTIATE_TEST_SUITE_P(Servers, RealPacs,
                          ::testing::Values(Kind{"Orthanc", startOrthanc}, Kind{"dcmqrscp", startDcmqrscp}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-int main(int argc, char** argv) {
-    enterPrivateNetwork(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

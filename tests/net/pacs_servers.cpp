@@ -3,10 +3,12 @@
 #include "test_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -64,19 +66,19 @@ bool waitForPort(uint16_t port) {
     return false;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const fs::path& logPath) {
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& logPath, const fs::path& errPath = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-    }
+    const int err = errPath.empty() ? log : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) dup2(log, STDOUT_FILENO);
+    if (err >= 0) dup2(err, STDERR_FILENO);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
+    std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
     _exit(127);
 }
 
@@ -113,8 +115,8 @@ ChildProcess::~ChildProcess() {
     waitpid(pid_, &status, 0);
 }
 
-int runProgram(const std::vector<std::string>& argv, const fs::path& logPath) {
-    const pid_t pid = spawn(argv, logPath);
+int runProgram(const std::vector<std::string>& argv, const fs::path& logPath, const fs::path& errPath) {
+    const pid_t pid = spawn(argv, logPath, errPath);
     if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -177,6 +179,13 @@ bool loadFiles(const PacsServer& server, const std::vector<fs::path>& files) {
         argv.push_back(copy.string());
     }
     return runProgram(argv, server.dir.path() / "storescu.log") == 0;
+}
+
+fs::path builtProgram(const std::string& name) {
+    const fs::path bin = testing_support::binDir();
+    if (!bin.empty()) return bin / name;
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path() / name;
 }
 
 std::vector<fs::path> sampleFiles() {

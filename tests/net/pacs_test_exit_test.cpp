@@ -1,0 +1,66 @@
+#include "net/pacs_test.h"
+
+#include "net_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace nettest;
+
+namespace {
+
+// A loopback port nothing listens on.
+std::string closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(s, reinterpret_cast<sockaddr*>(&addr), len);
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(s);
+    return std::to_string(ntohs(addr.sin_port));
+}
+
+} // namespace
+
+TEST(NetworkTestRun, LogThatCannotBeOpenedEndsWith10) {
+    TempDir dir;
+    EXPECT_EQ(pacs::pacsTest({"127.0.0.1", closedPort(), "X", (dir.path() / "missing" / "t.log").string()}),
+              pacs::kLogNotOpened);
+}
+
+TEST(NetworkTestRun, NoAssociationEndsWith11AndSaysSo) {
+    struct Case {
+        const char* name;
+        std::string port, expectedPort;
+    };
+    const std::string port = closedPort();
+    const Case cases[] = {
+        {"nothing listening", port, port},
+        {"port that is not a number", "42x", "0"},
+        {"port out of range", "70000", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto log = dir.path() / "t.log";
+        EXPECT_EQ(pacs::pacsTest({"127.0.0.1", c.port, "SOMEAE", log.string()}), pacs::kNotAssociated);
+        const auto bytes = readFile(log);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  "host=127.0.0.1 port=" + c.expectedPort + " called=SOMEAE\nASSOCIATE FAILED\n");
+    }
+}
+
+TEST(NetworkTestRun, LongAeTitleIsCut) {
+    TempDir dir;
+    const auto log = dir.path() / "t.log";
+    const std::string longAe(80, 'A');
+    pacs::pacsTest({"127.0.0.1", closedPort(), longAe, log.string()});
+    const auto bytes = readFile(log);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(" called=" + std::string(63, 'A') + "\n"), std::string::npos) << text;
+}
