@@ -95,10 +95,45 @@ void storeSamples(const opj_image_t& image, DecodedFrame& out) {
     }
 }
 
+// The image and tile grid of the code-stream's SIZ segment, read before OpenJPEG sees the
+// stream: OpenJPEG sets up every tile while reading the header, so a few bytes declaring tens of
+// thousands of tiny tiles cost seconds.
+struct SizeSegment {
+    uint32_t width = 0, height = 0, components = 0;
+    uint64_t tiles = 0;
+};
+
+uint32_t readU32be(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+bool readSizeSegment(std::span<const uint8_t> bytes, SizeSegment& siz) {
+    static constexpr uint8_t kSocSiz[] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(kSocSiz), std::end(kSocSiz));
+    const size_t pos = size_t(at - bytes.begin());
+    if (at == bytes.end() || bytes.size() - pos < 4 + 2 + 38) return false;
+    const uint8_t* p = bytes.data() + pos + 8; // after SOC, SIZ marker, Lsiz and Rsiz
+    const uint32_t xsiz = readU32be(p), ysiz = readU32be(p + 4), xo = readU32be(p + 8),
+                   yo = readU32be(p + 12);
+    const uint32_t xt = readU32be(p + 16), yt = readU32be(p + 20), xto = readU32be(p + 24),
+                   yto = readU32be(p + 28);
+    if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo) return false;
+    siz.width = xsiz - xo;
+    siz.height = ysiz - yo;
+    siz.components = uint32_t(p[32] << 8 | p[33]);
+    siz.tiles = (uint64_t(xsiz - xto) + xt - 1) / xt * ((uint64_t(ysiz - yto) + yt - 1) / yt);
+    return true;
+}
+
+// Tiles of real images hold thousands of pixels; 64 x 64 on average is the smallest we accept.
+constexpr uint64_t kMinPixelsPerTile = 64 * 64;
+
 } // namespace
 
 bool decodeJpeg2000(std::span<const uint8_t> bytes, const FrameLayout& expected, DecodedFrame& out) {
     if (bytes.size() < sizeof(kJp2Signature)) return false;
+    SizeSegment siz;
+    if (!readSizeSegment(bytes, siz) || !frameFits(expected, siz.width, siz.height, siz.components))
+        return false;
+    if (siz.tiles > std::max<uint64_t>(1, uint64_t(siz.width) * siz.height / kMinPixelsPerTile)) return false;
     const bool jp2 = std::equal(std::begin(kJp2Signature), std::end(kJp2Signature), bytes.begin());
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(
         opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
