@@ -46,6 +46,23 @@ std::vector<uint8_t> encode(const TempDir& dir, uint32_t components, const Sampl
     return readBytes(base + ".j2k");
 }
 
+// A High-Throughput code-stream of one 12-bit slice, made by OpenJPH's encoder from a PGM file.
+std::vector<uint8_t> encodeHt(const TempDir& dir, uint32_t slice) {
+    const std::string base = (dir / ("ht" + std::to_string(slice))).string();
+    std::string pgm = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n4095\n";
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const int32_t v = knownValue(slice, x, y);
+            pgm += char(v >> 8);
+            pgm += char(v & 0xFF);
+        }
+    writeBytes(base + ".pgm", pgm);
+    if (run("ojph_compress -i '" + base + ".pgm' -o '" + base +
+            ".j2c' -num_decomps 2 -reversible true >/dev/null 2>&1") != 0)
+        return {};
+    return readBytes(base + ".j2c");
+}
+
 struct Header {
     std::string spacing = "0.25 0.3 0.5";
     std::string window = "3000 1500";
@@ -133,6 +150,23 @@ TEST(CbctImport, WritesSeriesThatLoadsBackForBothResourceTypes) {
                     ASSERT_EQ(im.pixels[at] | im.pixels[at + 1] << 8, knownValue(j, x, y)) << x << "," << y;
                 }
         }
+    }
+}
+
+TEST(CbctImport, DecodesHighThroughputCodestreams) {
+    TempDir work;
+    const std::vector<std::vector<uint8_t>> streams = {encodeHt(work, 0), encodeHt(work, 1)};
+    ASSERT_FALSE(streams[0].empty()) << "ojph_compress (openjph-tools) is needed";
+    Package pkg(buildPe(invFile({}, 2, streams), 130));
+    fs::path folder;
+    ASSERT_TRUE(vel::importCbctPackage(pkg.exe, folder));
+    for (uint32_t j = 0; j < 2; ++j) {
+        vel::DicomImage im;
+        ASSERT_TRUE(vel::readDicomFile(folder / ("slice_000" + std::to_string(j + 1) + ".dcm"), im));
+        ASSERT_EQ(im.pixels.size(), size_t(kWidth) * kHeight * 2);
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i)
+            ASSERT_EQ(im.pixels[2 * i] | im.pixels[2 * i + 1] << 8, knownValue(j, i % kWidth, i / kWidth))
+                << j;
     }
 }
 
