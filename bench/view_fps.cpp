@@ -2,11 +2,15 @@
 // OpenGL and with the CPU path. Needs a display (run under xvfb-run).
 
 #include "dicom/dicom_reader.h"
+#include "view/gl_display.h"
+#include "view/pane_geometry.h"
 #include "view/viewport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
@@ -75,6 +79,42 @@ double measure(bool gl, int layout, vel::Viewer& viewer) {
     return kFrames * 1000.0 / std::max<qint64>(1, t.elapsed());
 }
 
+// The display pass alone: the shader drawing the panes into an offscreen framebuffer, without
+// overlays and without the window system's compositing.
+double measureShaderOnly(int layout, vel::Viewer& viewer) {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext ctx;
+    if (!ctx.create() || !ctx.makeCurrent(&surface)) return 0;
+    QOpenGLFramebufferObject fbo(1600, 900);
+    fbo.bind();
+    vel::GlDisplay display;
+    if (!display.init()) return 0;
+    std::vector<vel::GlTexture> textures;
+    for (const auto& img : viewer.series[0].images) textures.push_back(display.uploadImage(img));
+    viewer.view = vel::ViewState{};
+    vel::setLayout(viewer.view, layout);
+    for (auto& s : viewer.view.paneSeries) s = 0;
+    vel::resetView(viewer.view, viewer.series);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kFrames; ++i) {
+        vel::stepFrame(viewer.view, viewer.series, 1);
+        display.clear(1600, 900);
+        for (int pane = 0; pane < vel::layoutPaneCount(layout); ++pane) {
+            vel::PaneGeometry g = vel::paneGeometry(viewer.view, viewer.series, 1600, 900, pane);
+            vel::DisplayConstants k =
+                vel::makeConstants(*g.image, vel::drawViewOf(viewer.view, g, pane), g.ops);
+            display.drawPane(g.rect.left, g.rect.top, g.rect.width(), g.rect.height(), 900, k,
+                             textures[size_t(g.frame)]);
+        }
+        ctx.functions()->glFinish();
+    }
+    double fps = kFrames * 1000.0 / std::max<qint64>(1, t.elapsed());
+    for (auto& tex : textures) display.releaseTexture(tex);
+    return fps;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +137,9 @@ int main(int argc, char** argv) {
     for (int layout : {0, 3}) {
         const char* name = layout == 0 ? "one pane 1600x900" : "six panes in 1600x900";
         if (gl) std::printf("GL  %-22s %6.1f fps\n", name, measure(true, layout, viewer));
+        if (gl)
+            std::printf("GL shader pass only %-11s %6.1f fps\n", layout == 0 ? "one pane" : "six panes",
+                        measureShaderOnly(layout, viewer));
         std::printf("CPU %-22s %6.1f fps\n", name, measure(false, layout, viewer));
     }
     if (!gl) std::printf("no OpenGL 3.3: %s\n", error.c_str());

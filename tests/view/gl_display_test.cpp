@@ -90,7 +90,9 @@ class GlDisplayTest : public ::testing::Test {
             PaneDrawView view{v.zoom, v.panX, v.panY, wc, ww, kWidth, kHeight};
             EXPECT_LE(compare(img, view, v.ops), 1);
             // A blank pane on both sides would pass the comparison: the fitted image must show detail.
-            if (v.zoom == 1) EXPECT_GE(distinctLevels, 3u);
+            if (v.zoom == 1) {
+                EXPECT_GE(distinctLevels, 3u);
+            }
         }
     }
 
