@@ -1,8 +1,9 @@
 #include "app/theme.h"
 
+#include "app/menu_style.h"
 #include "app/settings.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPalette>
 
 #include <cctype>
@@ -98,6 +99,7 @@ void applyTheme(int index) {
     if (index < 0 || index >= kThemeCount) return;
     g_current = index;
     ++g_version;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) installMenuStyle();
     emit themeNotifier().applied(index);
 }
 
@@ -105,12 +107,10 @@ void chooseTheme(int index) {
     if (index < 0 || index >= kThemeCount) return;
     applyTheme(index);
     writeUiSetting("theme", std::to_string(index));
-    emit themeNotifier().chosen(index);
+    for (QWidget* window : QApplication::topLevelWidgets()) applyWindowFrame(window);
 }
 
 void applyWindowFrame(QWidget*) {}
-
-void requestDarkMode(bool) {}
 
 ThemeNotifier& themeNotifier() {
     static ThemeNotifier notifier;

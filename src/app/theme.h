@@ -76,23 +76,21 @@ bool desktopIsLight();
 // Start-up: applies the theme named by the `theme` value of veldor.ini ("auto" when missing).
 void loadThemeSetting();
 
-// Sets the current theme (other indices are ignored) and tells the toolbar and the frame slider.
+// Sets the current theme (other indices are ignored), draws pop-up menus in it and tells the
+// controls and windows (themeNotifier().applied).
 void applyTheme(int index);
-// applyTheme from the theme menus, stored in veldor.ini; windows repaint on themeNotifier().chosen.
+// applyTheme from the theme menus, stored in veldor.ini, with the window frames following.
 void chooseTheme(int index);
 
 // Frame colours of a top-level window. The X11 window manager draws the frames itself, so
 // this does nothing there.
 void applyWindowFrame(QWidget* window);
-// Asks the window system for dark or light system-drawn parts (menus, frames); nothing on X11.
-void requestDarkMode(bool dark);
 
 // Tells the controls and windows about theme changes.
 class ThemeNotifier : public QObject {
     Q_OBJECT
   signals:
     void applied(int index);
-    void chosen(int index);
 };
 ThemeNotifier& themeNotifier();
 

@@ -89,13 +89,8 @@ TEST(LoadThemeSetting, AppliesTheStoredTheme) {
 TEST(ChooseTheme, StoresTheIndexAsADigit) {
     testing_support::qtApp();
     testing_support::TempAppData appData;
-    int chosen = -1;
-    QObject receiver;
-    QObject::connect(&vel::themeNotifier(), &vel::ThemeNotifier::chosen, &receiver,
-                     [&](int index) { chosen = index; });
     vel::chooseTheme(5);
     EXPECT_EQ(vel::currentThemeIndex(), 5);
-    EXPECT_EQ(chosen, 5);
     EXPECT_EQ(vel::readUiSetting("theme"), "5");
     EXPECT_EQ(vel::themeForSetting(vel::readUiSetting("theme"), false), 5);
     vel::chooseTheme(9);
