@@ -131,6 +131,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void viewportDrop(QDropEvent& e) override;
 
   protected:
+    // Tab is a viewer key (corner texts), not focus navigation.
+    bool focusNextPrevChild(bool) override { return false; }
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

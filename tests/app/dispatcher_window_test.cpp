@@ -196,4 +196,26 @@ TEST_F(DispatcherWindowTest, RightClickOnAToolButtonOpensItsToolMenu) {
     EXPECT_EQ(window_->tool(), 13);
 }
 
+// Keys reach the dispatcher from whichever window has the focus, Tab and F-keys included.
+TEST_F(DispatcherWindowTest, KeyEventsOfTheWindowsReachTheKeyHandling) {
+    window_->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        ViewFlag flag;
+    };
+    for (const Case& c : {Case{Qt::Key_Tab, Qt::NoModifier, ViewFlag::cornerTexts},
+                          Case{Qt::Key_F2, Qt::NoModifier, ViewFlag::anonymised},
+                          Case{Qt::Key_X, Qt::NoModifier, ViewFlag::crossReference}}) {
+        SCOPED_TRACE(c.qtKey);
+        for (QWidget* target : {static_cast<QWidget*>(window_.get()), window_->viewport().widget()}) {
+            const bool before = window_->viewFlag(c.flag);
+            QKeyEvent press(QEvent::KeyPress, c.qtKey, c.mods);
+            QApplication::sendEvent(target, &press);
+            EXPECT_EQ(window_->viewFlag(c.flag), !before) << target->objectName().toStdString();
+        }
+    }
+}
+
 } // namespace
