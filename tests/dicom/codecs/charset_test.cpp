@@ -26,7 +26,7 @@ std::string trimName(std::string s) {
 TEST(Charset, SampleFilesShowTheExpectedNames) {
     const fs::path dir = testing_support::testData() / "pydicom/charset_files";
     ASSERT_TRUE(fs::is_directory(dir));
-    const fs::path script = testing_support::sourceDir() / "tests/dicom/codecs/charset_names.py";
+    const fs::path script = scriptPath("charset_names.py");
     TempDir out;
     std::string command = "/usr/bin/python3 " + quoted(script);
     for (const auto& e : fs::directory_iterator(dir))

@@ -67,9 +67,9 @@ inline std::string jsonField(const std::string& line, const std::string& key) {
     return line.substr(begin, end - begin);
 }
 
-inline fs::path referenceScript() {
-    return testing_support::sourceDir() / "tests/dicom/codecs/reference_frames.py";
-}
+// The Python helpers beside this file.
+inline fs::path scriptPath(const char* name) { return fs::path(CODEC_TEST_SCRIPTS) / name; }
+inline fs::path referenceScript() { return scriptPath("reference_frames.py"); }
 
 // Runs reference_frames.py on `files`; its JSON lines, one per file in order.
 inline std::vector<std::string> referenceFrames(const std::vector<fs::path>& files, const fs::path& out) {

@@ -74,6 +74,7 @@ TEST(Transcodes, DecodeToTheSourcePixels) {
         }
         const std::vector<std::string> refs =
             t.lossless ? std::vector<std::string>{} : referenceFrames(outputs, dir.path());
+        if (!t.lossless) { ASSERT_EQ(refs.size(), outputs.size()); }
         for (size_t i = 0; i < sources.size(); ++i) {
             SCOPED_TRACE(sources[i].filename().string());
             vel::DicomImage source, decoded;
