@@ -16,6 +16,7 @@ namespace {
 constexpr uintmax_t kMaxIniBytes = 1 << 20;
 
 constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     const size_t first = s.find_first_not_of(kBlanks);
@@ -153,13 +154,14 @@ bool saveIni(const std::filesystem::path& file, const IniText& text) {
 
 IniText parseIni(std::string_view bytes) {
     std::string decoded;
+    IniText text;
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
         decoded = utf16leToUtf8(bytes.substr(2));
         bytes = decoded;
-    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
+    } else if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        bytes.remove_prefix(kUtf8Mark.size());
+        text.utf8Mark = true;
     }
-    IniText text;
     text.crlf = bytes.find('\n') == std::string_view::npos || bytes.find("\r\n") != std::string_view::npos;
     while (!bytes.empty()) {
         const size_t nl = bytes.find('\n');
@@ -173,7 +175,7 @@ IniText parseIni(std::string_view bytes) {
 
 std::string serializeIni(const IniText& text) {
     const std::string_view eol = text.crlf ? "\r\n" : "\n";
-    std::string out;
+    std::string out(text.utf8Mark ? kUtf8Mark : std::string_view());
     for (const std::string& line : text.lines) {
         out += line;
         out += eol;

@@ -19,6 +19,7 @@ namespace vel {
 struct IniText {
     std::vector<std::string> lines; // without line ends
     bool crlf = true;               // line ends written back: CRLF unless the file used bare LF
+    bool utf8Mark = false;          // the file began with a UTF-8 byte-order mark, written back
 };
 
 // Parses file contents (UTF-8, an optional UTF-8 byte-order mark, or UTF-16LE with its mark).

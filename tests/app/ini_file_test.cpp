@@ -124,6 +124,14 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsTheRest) {
     }
 }
 
+TEST_F(IniFileTest, KeepsTheUtf8MarkOfTheFile) {
+    // After the mark, bytes that would read as a UTF-16 mark must stay where they are.
+    const fs::path p = write(std::string_view("\xEF\xBB\xBF\xFF\xFE\0M\r\n[ui]\r\nlang=en\r\n", 24));
+    ASSERT_TRUE(vel::iniWrite(p, "ui", "theme", "2"));
+    EXPECT_EQ(contents(p), std::string_view("\xEF\xBB\xBF\xFF\xFE\0M\r\n[ui]\r\nlang=en\r\ntheme=2\r\n", 33));
+    EXPECT_EQ(vel::iniRead(p, "ui", "lang", "", 15), "en");
+}
+
 TEST_F(IniFileTest, DeletesKeysAndSections) {
     const fs::path p =
         write("[ui]\r\nlang=en\r\n\r\n[keys]\r\ntool:zoom=0x4B,1\r\nTOOL:ZOOM=0x4C,0\r\nopen=0x4F,1\r\n");
