@@ -43,7 +43,6 @@ TEST(Fonts, EmbeddedFacesLoad) {
 class ThemedMenu : public testing::Test {
   protected:
     void SetUp() override {
-        qtApp();
         vel::installMenuStyle();
         plain = menu.addAction(QStringLiteral("Открыть файлы\tCtrl+O"));
         separator = menu.addSeparator();
@@ -55,6 +54,7 @@ class ThemedMenu : public testing::Test {
         sub = menu.addMenu(QStringLiteral("Тема"))->menuAction();
     }
 
+    QApplication& app = qtApp(); // before the menu
     QMenu menu;
     QAction* separator = nullptr;
     QAction* plain = nullptr;
