@@ -11,6 +11,7 @@
 #include "load/load_files.h"
 #include "load/log.h"
 #include "load/text_table.h"
+#include "volume/reformat_series.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -236,6 +237,11 @@ SeriesHooks MainWindow::seriesHooks() {
         vs.paneSeries[size_t(vs.activePane)] = s;
         vs.currentSeries = s;
         resetView(vs, viewer_.series);
+    };
+    h.buildReformats = [this](int32_t s) {
+        if (s < 0 || appendReformatSeries(viewer_.series, size_t(s)).empty()) return;
+        makeMissingThumbnails(viewer_);
+        viewport_->createResources(viewer_.series);
     };
     h.reorderDisplayResources = [this](const std::vector<int32_t>& order) {
         reorderThumbnails(viewer_, order);

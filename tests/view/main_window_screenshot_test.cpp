@@ -76,8 +76,9 @@ class MainWindowScreenshot : public ::testing::Test {
 
 TEST_F(MainWindowScreenshot, LargestSeriesWithTheFilesWindow) {
     const Viewer& v = window->viewer();
-    ASSERT_EQ(v.series.size(), 1u);
+    ASSERT_GE(v.series.size(), 1u); // the acquired series, then its reformats
     EXPECT_EQ(v.series[0].images.size(), 20u);
+    for (size_t s = 1; s < v.series.size(); ++s) EXPECT_TRUE(v.series[s].reformatted);
     EXPECT_EQ(v.view.paneSeries[0], 0);
     const DicomImage& first = v.series[0].images[0];
     WindowValues w = effectiveWindow(v.view, 0);
