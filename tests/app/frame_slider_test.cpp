@@ -48,6 +48,9 @@ TEST_F(Slider, PartsSitWhereTheSizesSay) {
     }
     slider->resize(38, 90);
     EXPECT_EQ(slider->trackBottom(), 48) << "a short slider keeps a zero-length track";
+    testing_support::mouse(*slider, QEvent::MouseButtonPress, {19, 60});
+    testing_support::mouse(*slider, QEvent::MouseButtonRelease, {19, 60});
+    EXPECT_EQ(slider->value(), 20) << "a press on a zero-length track changes nothing";
 }
 
 TEST_F(Slider, KeysStepAndJump) {
