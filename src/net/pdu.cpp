@@ -20,9 +20,14 @@ bool decodePduHeader(std::span<const uint8_t, kPduHeaderSize> bytes, PduHeader& 
 
 bool sendPdu(const Socket& socket, uint8_t type, std::span<const uint8_t> body) {
     if (body.size() > kMaxPduLength) return false;
-    std::vector<uint8_t> header{type, 0};
-    putU32be(header, uint32_t(body.size()));
-    return sendAll(socket, header) && sendAll(socket, body);
+    // One write for header and body, so the peer never waits on a lone header.
+    std::vector<uint8_t> pdu;
+    pdu.reserve(kPduHeaderSize + body.size());
+    pdu.push_back(type);
+    pdu.push_back(0);
+    putU32be(pdu, uint32_t(body.size()));
+    pdu.insert(pdu.end(), body.begin(), body.end());
+    return sendAll(socket, pdu);
 }
 
 bool receivePdu(const Socket& socket, uint8_t& type, std::vector<uint8_t>& body) {

@@ -46,6 +46,9 @@ Socket connectOne(const addrinfo& ai, int timeoutMs) {
         if (getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return {};
     }
     if (!setBlocking(s.fd(), true)) return {};
+    // Small answers (C-STORE-RSP) must leave at once rather than wait for an acknowledgement.
+    const int noDelay = 1;
+    setsockopt(s.fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     return s;
 }
 
