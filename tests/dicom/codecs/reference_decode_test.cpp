@@ -28,6 +28,7 @@ const std::map<std::string, std::string> kRefused = {
     {"rtdose_rle.dcm", "32-bit greyscale"},
     {"rtdose_rle_1frame.dcm", "32-bit greyscale"},
     {"SC_rgb_jpeg.dcm", "dataset in implicit VR under an explicit-VR transfer syntax"},
+    {"liver_1frame.dcm", "pixel data behind more undefined-length sequences than the reader's depth limit"},
 };
 
 std::vector<fs::path> sampleFiles() {

@@ -46,7 +46,7 @@ def record_frames(ds):
         return rgb.astype(np.uint8), True
     if int(ds.SamplesPerPixel) == 3:
         return to_rgb8(arr, ds), True
-    if ds.BitsAllocated == 8:
+    if ds.BitsAllocated in (1, 8):
         return arr.astype(np.int8 if ds.PixelRepresentation else np.uint8), False
     return arr.astype("<i2" if ds.PixelRepresentation else "<u2"), False
 
@@ -69,7 +69,7 @@ def reference(path, out, index):
             return result
         ds = pydicom.dcmread(decoded)
         os.remove(decoded)
-    if "PixelData" not in ds or ds.BitsAllocated not in (8, 16, 32):
+    if "PixelData" not in ds or ds.BitsAllocated not in (1, 8, 16, 32):
         return result
     frames, color = record_frames(ds)
     if color:
