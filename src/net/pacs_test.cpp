@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace pacs {
 
@@ -20,8 +21,15 @@ struct TestArgs {
     std::string host = "127.0.0.1";
     uint16_t port = 4242;
     std::string calledAe = "ORTHANC";
-    std::filesystem::path logPath = std::filesystem::temp_directory_path() / "pacs_test.log";
+    std::filesystem::path logPath;
 };
+
+// pacs_test.log in the temporary folder; empty (so the log cannot open) when there is none.
+std::filesystem::path defaultLogPath() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path() : dir / "pacs_test.log";
+}
 
 // A port that is not a decimal number from 1 to 65535 becomes 0, which no server answers.
 uint16_t parsePort(const std::string& text) {
@@ -36,7 +44,7 @@ TestArgs parseArgs(const std::vector<std::string>& args) {
     if (args.size() > 0) t.host = args[0].substr(0, kMaxHostBytes);
     if (args.size() > 1) t.port = parsePort(args[1]);
     if (args.size() > 2) t.calledAe = args[2].substr(0, kMaxAeBytes);
-    if (args.size() > 3) t.logPath = std::filesystem::path(args[3]);
+    t.logPath = args.size() > 3 ? std::filesystem::path(args[3]) : defaultLogPath();
     return t;
 }
 
