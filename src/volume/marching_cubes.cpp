@@ -75,20 +75,33 @@ size_t extractIsosurface(const StlGrid& g, float threshold, std::vector<StlVerte
     auto row = [&](int32_t y, int32_t z) {
         return g.values.data() + size_t(g.sizeX) * (size_t(y) + size_t(g.sizeY) * size_t(z));
     };
+    // Which voxels of a row lie below the threshold; most cells are decided from these bits alone.
+    auto below = [&](const int16_t* values, std::vector<uint8_t>& out) {
+        for (int32_t x = 0; x < g.sizeX; ++x) out[size_t(x)] = threshold > float(values[x]);
+    };
+    std::vector<uint8_t> bits[4];
+    for (auto& b : bits) b.resize(size_t(std::max(g.sizeX, 0)));
     Cell c;
     for (c.z = 0; c.z + 1 < g.sizeZ; ++c.z) {
+        below(row(0, c.z), bits[2]);
+        below(row(0, c.z + 1), bits[3]);
         for (c.y = 0; c.y + 1 < g.sizeY; ++c.y) {
             // Corner i of cell x is rows[i][x + kCorner[i][0]].
             const int16_t* rows[8] = {row(c.y, c.z),         row(c.y, c.z),        row(c.y + 1, c.z),
                                       row(c.y + 1, c.z),     row(c.y, c.z + 1),    row(c.y, c.z + 1),
                                       row(c.y + 1, c.z + 1), row(c.y + 1, c.z + 1)};
+            std::swap(bits[0], bits[2]);
+            std::swap(bits[1], bits[3]);
+            below(rows[2], bits[2]);
+            below(rows[6], bits[3]);
+            const uint8_t *b0 = bits[0].data(), *b1 = bits[2].data(), *b4 = bits[1].data(),
+                          *b5 = bits[3].data();
             for (c.x = 0; c.x + 1 < g.sizeX; ++c.x) {
-                int caseIndex = 0;
-                for (int i = 0; i < 8; ++i) {
-                    c.value[i] = float(rows[i][c.x + kCorner[i][0]]);
-                    if (threshold > c.value[i]) caseIndex |= 1 << i;
-                }
+                const size_t x = size_t(c.x);
+                const int caseIndex = b0[x] | b0[x + 1] << 1 | b1[x + 1] << 2 | b1[x] << 3 | b4[x] << 4 |
+                                      b4[x + 1] << 5 | b5[x + 1] << 6 | b5[x] << 7;
                 if (caseIndex == 0 || caseIndex == 255) continue;
+                for (int i = 0; i < 8; ++i) c.value[i] = float(rows[i][c.x + kCorner[i][0]]);
                 for (int i = 0; i < 8; ++i)
                     cornerGradient(g, c.x + kCorner[i][0], c.y + kCorner[i][1], c.z + kCorner[i][2],
                                    c.gradient[i]);
