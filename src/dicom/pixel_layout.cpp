@@ -150,10 +150,18 @@ std::vector<uint8_t> greyscaleSamples(const DecodedFrame& f, bool wide) {
     return out;
 }
 
+// One bit per pixel, least significant bit first, becomes one byte (0 or 1) per pixel.
+std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& in, size_t pixels) {
+    std::vector<uint8_t> out(pixels);
+    for (size_t i = 0; i < pixels; ++i) out[i] = uint8_t(in[i / 8] >> (i % 8) & 1);
+    return out;
+}
+
 } // namespace
 
 size_t nativeFrameBytes(const DicomImage& image) {
     const uint16_t bits = image.bitsAllocated;
+    if (bits == 1 && image.samplesPerPixel == 1) return (pixelCount(image) + 7) / 8;
     if (bits != 8 && bits != 16 && bits != 32) return 0;
     if (isSubsampled422(image)) return pixelCount(image) * 2;
     return pixelCount(image) * image.samplesPerPixel * (bits / 8);
@@ -163,7 +171,7 @@ bool convertNativeFrame(DicomImage& image) {
     const size_t bytes = nativeFrameBytes(image);
     if (bytes == 0 || image.pixels.size() < bytes) return false;
     image.pixels.resize(bytes);
-    const size_t bytesPerSample = image.bitsAllocated / 8u;
+    const size_t bytesPerSample = std::max(image.bitsAllocated / 8u, 1u);
     if (image.stored.bigEndian && (bytesPerSample > 1 || image.stored.pixelDataIsOw))
         swapBytes(image.pixels, std::max<size_t>(bytesPerSample, 2));
     if (image.samplesPerPixel == 3) {
@@ -174,6 +182,11 @@ bool convertNativeFrame(DicomImage& image) {
         return finishColour(image, bytesPerSample, image.bitsStored);
     }
     if (image.samplesPerPixel != 1) return false;
+    if (image.bitsAllocated == 1) {
+        image.pixels = unpackBits(image.pixels, pixelCount(image));
+        image.bitsAllocated = 8;
+        return true;
+    }
     if (image.stored.photometric == kPalette) return applyPalette(image);
     return image.bitsAllocated != 32; // the record holds greyscale in 8 or 16 bits only
 }

@@ -176,3 +176,20 @@ TEST(PaletteColour, MalformedTablesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BitPackedImages, OneBitSamplesBecomeBytes) {
+    DatasetBuilder b;
+    b.us(0x0028, 0x0002, 1)
+        .text(0x0028, 0x0004, "CS", "MONOCHROME2")
+        .us(0x0028, 0x0010, 2)
+        .us(0x0028, 0x0011, 5);
+    b.us(0x0028, 0x0100, 1).us(0x0028, 0x0101, 1).us(0x0028, 0x0102, 0).pixels({0b10100101, 0b00000011});
+    vel::DicomImage image;
+    ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
+    EXPECT_EQ(image.bitsAllocated, 8);
+    EXPECT_EQ(image.pixels, (Bytes{1, 0, 1, 0, 0, 1, 0, 1, 1, 1}));
+}
+
+} // namespace
