@@ -254,4 +254,37 @@ TEST(ContextMenu, DismissedMenuChangesNothing) {
     EXPECT_EQ(host.refreshes, 0);
 }
 
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void collectTexts(const Menu& menu, std::vector<std::string>& out) {
+    for (const MenuItem& m : menu) {
+        out.push_back(m.text);
+        collectTexts(m.items, out);
+    }
+}
+
+// A text reaching the 47-character limit would have been cut: every item must stay below it.
+TEST(MenuTexts, FitTheMenuInEveryLanguage) {
+    LanguageGuard guard;
+    FakeCommandHost host;
+    host.recent = 0;
+    for (int lang = 0; lang < vel::kLanguageCount; ++lang) {
+        vel::selectLanguage(lang);
+        std::vector<std::string> texts;
+        for (int button : {41001, 41002, 41004, 41005, 41006, 41007, 41008, 41009, 41010, 41011, 41013, 41014,
+                           41015, 41017, 41021})
+            collectTexts(vel::toolbarMenu(host, button), texts);
+        for (int group = 0; group < 3; ++group) collectTexts(vel::toolMenu(host, group), texts);
+        collectTexts(vel::contextMenu(host), texts);
+        for (const std::string& t : texts) {
+            SCOPED_TRACE(std::string(vel::languageCodes()[size_t(lang)]) + ": " + t);
+            EXPECT_LT(codePoints(t), vel::kMenuTextLimit);
+        }
+    }
+}
+
 } // namespace
