@@ -51,11 +51,14 @@ function(vel_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
+  # The environment goes through env(1) as the test launcher: a list in the ENVIRONMENT property does
+  # not survive test discovery (only its first entry would reach the test).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;VELDOR_TESTDATA=${VELDOR_TESTDATA_DIR};VELDOR_BIN=${CMAKE_BINARY_DIR}/bin;VELDOR_SOURCE=${PROJECT_SOURCE_DIR};${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "VELDOR_TESTDATA=${VELDOR_TESTDATA_DIR};VELDOR_BIN=${CMAKE_BINARY_DIR}/bin;VELDOR_SOURCE=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
