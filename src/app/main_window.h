@@ -107,11 +107,11 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     bool cancelMeasurement() override { return false; }
     void removeLastPolygonPoint() override {}
     void deleteLastMeasurement() override {}
-    void openDerived(int) override {}
+    void openDerived(int item) override;
     bool maskExists() override { return false; }
     MaskMenuState maskMenuState() override { return {}; }
     void setMaskEditing(bool) override {}
-    void runMaskItem(int) override {}
+    void runMaskItem(int item) override;
     void setStatus(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;
     int popupMenu(const Menu& menu, ScreenPoint at) override;

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/toolbar.h"
 #include "load/recent.h"
+#include "load/text_table.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -271,5 +272,12 @@ void MainWindow::repaintAll() {
     update();
     repaintViewport();
 }
+
+// The derived series and the curve come with their analysis windows; until then the status says so.
+void MainWindow::openDerived(int) { setStatus(lookupText("stNotAvail")); }
+
+// The mask actions arrive with the volume windows; until then they answer as when no volume can be
+// built for the series.
+void MainWindow::runMaskItem(int) { showWarning("NIfTI", lookupText("mprNoVol")); }
 
 } // namespace vel

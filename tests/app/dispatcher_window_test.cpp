@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -216,6 +217,24 @@ TEST_F(DispatcherWindowTest, KeyEventsOfTheWindowsReachTheKeyHandling) {
             EXPECT_EQ(window_->viewFlag(c.flag), !before) << target->objectName().toStdString();
         }
     }
+}
+
+// Until the volume windows arrive, the mask items answer with the no-volume warning.
+TEST_F(DispatcherWindowTest, MaskItemsWarnAndDerivedItemsSayNotAvailable) {
+    closer_.stop();
+    QString title, text;
+    QTimer::singleShot(100, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->close();
+        }
+    });
+    vel::runContextItem(*window_, vel::ctx::kMaskPaint);
+    EXPECT_EQ(title.toStdString(), "NIfTI");
+    EXPECT_EQ(text.toStdString(), "Failed to build a volume from this series");
+    vel::runContextItem(*window_, vel::ctx::kDsa);
+    EXPECT_EQ(status(), "Not available in this version");
 }
 
 } // namespace
