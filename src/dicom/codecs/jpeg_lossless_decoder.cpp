@@ -47,6 +47,7 @@ bool buildTable(const uint8_t* counts, const uint8_t* values, size_t total, Huff
         t.valPtr[len] = int32_t(k);
         t.minCode[len] = code;
         for (int i = 0; i < counts[len - 1]; ++i, ++k, ++code) {
+            if (code >= (1 << len)) return false; // more codes than this length can hold
             if (len <= kLookupBits) {
                 const int shift = kLookupBits - len;
                 for (int j = 0; j < 1 << shift; ++j)
@@ -54,7 +55,6 @@ bool buildTable(const uint8_t* counts, const uint8_t* values, size_t total, Huff
             }
         }
         t.maxCode[len] = counts[len - 1] ? code - 1 : -1;
-        if (code > (1 << len)) return false; // more codes than this length can hold
         code <<= 1;
     }
     t.maxCode[17] = INT32_MAX;

@@ -91,6 +91,7 @@ TEST(JpegLossless, RefusesMalformedStreams) {
         {"width differs from the dataset", good, {63, 64, 1, 16}},
         {"height differs from the dataset", good, {64, 65, 1, 16}},
         {"Huffman table missing", withByte(3, 0xFE), {}},
+        {"more one-bit codes than fit in one bit", withByte(7, 5), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
