@@ -72,7 +72,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void mprGrid() override {}
     bool toggleFullscreen() override;
     int activePreset() override { return viewer_.view.presetIndex; }
-    void exportImage(int, bool) override {}
+    void exportImage(int format, bool toClipboard) override; // main_window_export.cpp
     void toggleCine() override;
     bool cineRunning() override { return viewer_.view.cineRunning; }
     void stepFrame(int delta) override;
@@ -83,8 +83,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void setZoom(int percentOrCode) override;
     void quit() override;
     void autoWindow() override;
-    void print(bool) override {}
-    void copyAll() override {}
+    void print(bool wholeWindow) override; // main_window_export.cpp
+    void copyAll() override;
     void newWindow(int mode) override;
     void editWindow() override;
     bool resortSeries() override;

@@ -1,0 +1,30 @@
+// Export, clipboard and print of the main window; a failure is told in the status line.
+
+#include "app/main_window.h"
+#include "view/export_capture.h"
+#include "view/export_image.h"
+
+namespace vel {
+
+void MainWindow::exportImage(int format, bool toClipboard) {
+    if (toClipboard) {
+        if (!copyImageToClipboard(captureWindow(viewport_->widget())))
+            setStatusMessage(kClipboardFailureText);
+        return;
+    }
+    const SaveOutcome outcome =
+        exportViewport(this, viewport_->grabImage(), format == 1 ? ExportFormat::jpeg : ExportFormat::png);
+    if (!outcome.failure.isEmpty()) setStatusMessage(outcome.failure);
+}
+
+void MainWindow::print(bool wholeWindow) {
+    bool cancelled = false;
+    const QImage capture = captureWindow(wholeWindow ? static_cast<QWidget*>(this) : viewport_->widget());
+    if (!printWindowImage(this, capture, cancelled) && !cancelled) setStatusMessage(kPrintFailureText);
+}
+
+void MainWindow::copyAll() {
+    if (!copyImageToClipboard(captureWindow(this))) setStatusMessage(kClipboardFailureText);
+}
+
+} // namespace vel
