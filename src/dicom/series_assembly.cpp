@@ -1,4 +1,5 @@
 #include "dicom/series_assembly.h"
+#include "dicom/charset.h"
 
 #include <algorithm>
 #include <map>
@@ -75,8 +76,10 @@ void assembleSeries(SeriesList& list, std::vector<DicomImage> images, const Seri
         auto [it, added] = indexOfUid.try_emplace(image.seriesUid, list.size());
         if (added) {
             Series& s = list.emplace_back();
-            s.name = !image.seriesDescription.empty() ? image.seriesDescription
-                                                      : "Серия " + std::to_string(list.size());
+            // Names are shown as UTF-8, so the description is converted from its character set here.
+            s.name = !image.seriesDescription.empty()
+                         ? dicomTextToUtf8(image.seriesDescription, image.specificCharacterSet)
+                         : "Серия " + std::to_string(list.size());
         }
         list[it->second].images.push_back(std::move(image));
     }

@@ -1,5 +1,6 @@
 #include "view/overlays.h"
 
+#include "dicom/charset.h"
 #include "load/text_table.h"
 #include "view/pane_geometry.h"
 
@@ -84,7 +85,7 @@ void drawCornerTexts(QPainter& p, const Viewer& v, const ShellStyle& style, cons
              Qt::AlignLeft | Qt::AlignTop);
     textLine(p, left.translated(0, h), QString("Se: %1").arg(g.series + 1), Qt::AlignLeft | Qt::AlignTop);
 
-    QString name = fromRaw(img.patientName).left(int(kNameUnits));
+    QString name = fromRaw(dicomTextToUtf8(img.patientName, img.specificCharacterSet)).left(int(kNameUnits));
     if (v.switches.anonymised || name.isEmpty()) name = "ANONYMIZED";
     QRect right(r.right - 330, r.top + 4, 322, h);
     textLine(p, right, name, Qt::AlignRight | Qt::AlignTop);

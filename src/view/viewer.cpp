@@ -1,5 +1,6 @@
 #include "view/viewer.h"
 
+#include "dicom/charset.h"
 #include "load/log.h"
 #include "view/thumbnail.h"
 
@@ -67,7 +68,7 @@ void patientLabel(const Viewer& v, std::string& name, std::string& subline) {
     int32_t s = activeOrFirstSeries(v);
     if (s < 0 || v.series[size_t(s)].images.empty()) return;
     const DicomImage& img = v.series[size_t(s)].images[0];
-    name = trimmed(img.patientName);
+    name = trimmed(dicomTextToUtf8(img.patientName, img.specificCharacterSet));
     if (v.switches.anonymised || name.empty()) name = "ANONYMIZED";
     subline = trimmed(img.modality) + " · ID ————";
 }

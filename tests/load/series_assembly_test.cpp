@@ -84,6 +84,29 @@ TEST(SeriesAssembly, NamesAndOrdersImages) {
     EXPECT_EQ(list[2].images[0].positionKey, -10);
 }
 
+TEST(SeriesAssembly, NamesAreTheDescriptionInItsCharacterSet) {
+    struct Case {
+        const char* name;
+        std::string description;
+        std::string characterSet;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Latin-1", "K\xF6rper", "ISO_IR 100", "K\xC3\xB6rper"},
+        {"Cyrillic", "\xB3\xDE\xDB\xDE\xD2\xD0", "ISO_IR 144",
+         "\xD0\x93\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0"},
+        {"UTF-8 without a set", "\xD0\x93\xD1\x80\xD1\x83\xD0\xB4\xD1\x8C", "",
+         "\xD0\x93\xD1\x80\xD1\x83\xD0\xB4\xD1\x8C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vel::DicomImage> in;
+        in.push_back(image("1.2", 1, c.description));
+        in.back().specificCharacterSet = c.characterSet;
+        EXPECT_EQ(names(assemble(std::move(in))), std::vector<std::string>{c.expected});
+    }
+}
+
 TEST(SeriesAssembly, RunsHooksInOrderAndShowsTheLargestSeries) {
     struct Case {
         const char* name;
