@@ -2,10 +2,9 @@
 
 #include "dicom/dicom_reader.h"
 #include "dicom/pixel_layout.h"
+#include "dicom/whole_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <new>
 
 namespace vel {
 
@@ -123,16 +122,8 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
 
 bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames) {
     frames.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff size = file.tellg();
-    if (size <= 0) return false;
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) { return false; }
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size) || file.gcount() != size) return false;
+    if (!readWholeFile(path, bytes)) return false;
     if (!parseDicomFrames(bytes, frames)) return false;
     for (DicomImage& frame : frames) frame.filePath = path;
     return true;

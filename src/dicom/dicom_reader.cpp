@@ -6,12 +6,11 @@
 #include "dicom/pixel_decoding.h"
 #include "dicom/pixel_layout.h"
 #include "dicom/tag_text.h"
+#include "dicom/whole_file.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -175,16 +174,8 @@ bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
 }
 
 bool readDicomFile(const std::filesystem::path& path, DicomImage& image) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff size = file.tellg();
-    if (size <= 0) return false;
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) { return false; }
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size) || file.gcount() != size) return false;
+    if (!readWholeFile(path, bytes)) return false;
     if (!parseDicom(bytes, image)) return false;
     image.filePath = path;
     return true;

@@ -1,0 +1,13 @@
+#pragma once
+// Reading a file whole into memory, as the readers parse it in place.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace vel {
+
+// False when the file cannot be opened, is empty, cannot be held in memory or reads short.
+bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
+
+} // namespace vel
