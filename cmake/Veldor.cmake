@@ -40,10 +40,11 @@ function(vel_add_library name)
   vel_target_defaults(${name})
 endfunction()
 
-# vel_add_gtest(name SOURCES ... [LIBS ...] [ENV ...]): a GoogleTest executable registered with CTest.
+# vel_add_gtest(name SOURCES ... [LIBS ...] [ENV ...] [SERIAL]): a GoogleTest executable registered with CTest.
+# SERIAL: tests that grab the shared X screen run alone, so no other test's window covers theirs.
 # Tests find real DICOM data under $VELDOR_TESTDATA and tools under $VELDOR_BIN.
 function(vel_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   vel_target_defaults(${name})
@@ -58,7 +59,7 @@ function(vel_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
