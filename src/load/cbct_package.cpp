@@ -5,6 +5,7 @@
 #include "load/file_bytes.h"
 #include "load/inv_file.h"
 #include "load/pe_resources.h"
+#include "load/temp_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,11 +13,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace vel {
 
@@ -90,24 +86,9 @@ std::string uid(unsigned long long tick, int32_t n) {
     return buf;
 }
 
-// The shared temporary folder must be our own real directory, so that nobody can redirect what we
-// delete and write there.
-bool ownedDirectory(const std::filesystem::path& dir) {
-#ifdef _WIN32
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec));
-#else
-    struct stat st;
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-#endif
-}
-
 bool prepareFolder(const std::filesystem::path& folder) {
+    if (!ensurePrivateFolder(folder.parent_path())) return false;
     std::error_code ec;
-    const std::filesystem::path parent = folder.parent_path();
-    if (std::filesystem::create_directory(parent, ec))
-        std::filesystem::permissions(parent, std::filesystem::perms::owner_all, ec);
-    if (!ownedDirectory(parent)) return false;
     std::filesystem::remove_all(folder, ec);
     return std::filesystem::create_directory(folder, ec);
 }
@@ -151,8 +132,7 @@ std::filesystem::path cbctOutputFolder(const std::filesystem::path& package) {
     const size_t slash = full.find_last_of(u8"\\/");
     std::u8string base = slash == std::u8string::npos ? full : full.substr(slash + 1);
     if (const size_t dot = base.rfind(u8'.'); dot != std::u8string::npos) base.resize(dot);
-    std::error_code ec;
-    return std::filesystem::temp_directory_path(ec) / "VELDOR_dl" / std::filesystem::path(base + u8"_u");
+    return downloadFolderPath() / std::filesystem::path(base + u8"_u");
 }
 
 bool importCbctPackage(const std::filesystem::path& package, std::filesystem::path& folder) {

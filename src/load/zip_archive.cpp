@@ -86,4 +86,29 @@ bool ZipArchive::extract(uint64_t index, std::vector<uint8_t>& out, uint64_t& bu
     return true;
 }
 
+bool ZipArchive::extractTo(uint64_t index, const std::function<bool(std::span<const uint8_t>)>& sink,
+                           uint64_t& budget) const {
+    ZipEntry entry;
+    if (!stat(index, entry) || entry.size > budget) return false;
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_, index, 0));
+    if (!file) return false;
+    std::vector<uint8_t> chunk(kChunk);
+    uint64_t done = 0;
+    while (done < entry.size) {
+        const size_t step = size_t(std::min<uint64_t>(kChunk, entry.size - done));
+        const zip_int64_t n = zip_fread(file.get(), chunk.data(), step);
+        if (n <= 0 || !sink(std::span<const uint8_t>(chunk.data(), size_t(n)))) return false;
+        done += uint64_t(n);
+    }
+    uint8_t probe;
+    if (zip_fread(file.get(), &probe, 1) != 0) return false;
+    budget -= done;
+    return true;
+}
+
+std::string ZipArchive::errorText() const {
+    const char* text = zip_strerror(archive_);
+    return text ? text : "";
+}
+
 } // namespace vel

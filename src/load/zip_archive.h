@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,6 +34,12 @@ class ZipArchive {
     // size or check sum, or it would take more than `budget` bytes. The bytes extracted are taken from
     // the budget.
     bool extract(uint64_t index, std::vector<uint8_t>& out, uint64_t& budget) const;
+    // Hands one entry to `sink` piece by piece, so that large entries never sit in memory whole; false
+    // as for extract, or when the sink refuses a piece. The bytes handed over are taken from the budget.
+    bool extractTo(uint64_t index, const std::function<bool(std::span<const uint8_t>)>& sink,
+                   uint64_t& budget) const;
+    // The library's text for the last failure on this archive.
+    std::string errorText() const;
 
   private:
     explicit ZipArchive(zip* archive) : archive_(archive) {}

@@ -1,0 +1,128 @@
+#include "net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vel {
+
+namespace {
+
+constexpr long kMaxRedirects = 20;
+constexpr long kLowSpeedBytes = 1;
+
+struct EasyCloser {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListCloser {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    const HttpGet& request;
+    CURL* curl;
+    bool started = false, stopped = false, cancelled = false;
+
+    bool start() {
+        if (started) return true;
+        started = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+        char* effective = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        if (request.onStart && !request.onStart(int64_t(length), effective ? effective : "")) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t onWrite(char* data, size_t, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.request.cancelled && t.request.cancelled()) {
+        t.cancelled = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (!t.start()) return CURL_WRITEFUNC_ERROR;
+    if (count == 0) return 0;
+    if (t.request.onPiece &&
+        !t.request.onPiece(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), count))) {
+        t.stopped = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return count;
+}
+
+// Lets a cancel end the transfer while no data arrive.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.request.cancelled && t.request.cancelled()) {
+        t.cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+void configure(CURL* c, const HttpGet& request, curl_slist* headers, Transfer& t) {
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kHttpUserAgent);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kHttpTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kHttpTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, long(kHttpChunk));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+}
+
+} // namespace
+
+HttpResult httpGet(const HttpGet& request) {
+    globalInit();
+    HttpResult result;
+    std::unique_ptr<CURL, EasyCloser> curl(curl_easy_init());
+    if (!curl) {
+        result.error = "curl_easy_init failed";
+        return result;
+    }
+    // The bytes are stored as the server sends them.
+    std::unique_ptr<curl_slist, ListCloser> headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
+    Transfer t{request, curl.get()};
+    configure(curl.get(), request, headers.get(), t);
+    const CURLcode code = curl_easy_perform(curl.get());
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    if (code != CURLE_OK) result.error = curl_easy_strerror(code);
+    if (t.cancelled) {
+        result.outcome = HttpOutcome::Cancelled;
+    } else if (t.stopped) {
+        result.outcome = HttpOutcome::Stopped;
+    } else if (code == CURLE_OK) {
+        // An empty body never reached the write callback.
+        result.outcome = t.start() ? HttpOutcome::Complete : HttpOutcome::Stopped;
+    } else if (t.started || result.status != 0) {
+        // An answer came: its length and address are reported even when no byte of the body did.
+        t.start();
+        result.shortBody = code == CURLE_PARTIAL_FILE;
+        result.outcome = t.stopped ? HttpOutcome::Stopped : HttpOutcome::Broken;
+    }
+    return result;
+}
+
+} // namespace vel

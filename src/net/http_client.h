@@ -1,0 +1,45 @@
+#pragma once
+// HTTP(S) GET with the body handed over in pieces; the one place that talks to libcurl.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace vel {
+
+inline constexpr const char* kHttpUserAgent = "Mozilla/5.0 (VELDOR)";
+inline constexpr size_t kHttpChunk = 65536;
+inline constexpr long kHttpTimeoutSeconds = 45;
+
+struct HttpGet {
+    std::string url;
+    // Called once, before the first piece (or at the end for an empty body), with the Content-Length
+    // (-1 when absent) and the final address after redirects. Returning false ends the transfer.
+    std::function<bool(int64_t total, const std::string& effectiveUrl)> onStart;
+    // One piece of the body, at most kHttpChunk bytes. Returning false ends the transfer.
+    std::function<bool(std::span<const uint8_t> piece)> onPiece;
+    // Polled while the transfer runs; true ends it.
+    std::function<bool()> cancelled;
+};
+
+enum class HttpOutcome {
+    Complete,   // the server ended the body
+    Stopped,    // onStart or onPiece said stop
+    Cancelled,  // `cancelled` said so
+    NoResponse, // no answer could be had (address, connection, TLS, time-out before any body)
+    Broken,     // the transfer failed after it started (time-out, reset, a body shorter than announced)
+};
+
+struct HttpResult {
+    HttpOutcome outcome = HttpOutcome::NoResponse;
+    long status = 0;        // HTTP status of the final answer, 0 when none
+    std::string error;      // libcurl's text for a failure
+    bool shortBody = false; // the connection ended before the announced Content-Length
+};
+
+// Redirects are followed between http and https only; the proxy comes from the environment
+// (http_proxy, https_proxy, no_proxy); certificates are verified; no content coding is asked for.
+HttpResult httpGet(const HttpGet& request);
+
+} // namespace vel
