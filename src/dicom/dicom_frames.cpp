@@ -95,7 +95,7 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
     if (!readDataset(bytes.data(), bytes.size(), header)) return false;
     const uint32_t count = frameCount(header);
     // Each frame starts from the header without the other frames' pixel data.
-    std::vector<uint8_t> pixels = std::move(header.pixels);
+    auto pixels = std::move(header.pixels);
     Fragments fragments = std::move(header.fragments);
     header.pixels = {};
     header.fragments = {};
@@ -110,7 +110,7 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
             const size_t end = starts.empty() || i + 1 == starts.size() ? fragments.size() : starts[i + 1];
             frame.fragments.assign(fragments.begin() + ptrdiff_t(begin), fragments.begin() + ptrdiff_t(end));
         } else if (count == 1) {
-            frame.pixels = pixels;
+            frame.pixels = std::move(pixels);
         } else {
             const auto first = pixels.begin() + ptrdiff_t(size_t(i) * frameBytes);
             frame.pixels.assign(first, first + ptrdiff_t(frameBytes));
@@ -121,10 +121,15 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
 }
 
 bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames) {
-    frames.clear();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return false;
-    if (!parseDicomFrames(bytes, frames)) return false;
+    return readDicomFrames(path, frames, bytes);
+}
+
+bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames,
+                     std::vector<uint8_t>& scratch) {
+    frames.clear();
+    if (!readWholeFile(path, scratch)) return false;
+    if (!parseDicomFrames(scratch, frames)) return false;
     for (DicomImage& frame : frames) frame.filePath = path;
     return true;
 }

@@ -23,6 +23,11 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
 // Reads a whole file and parses it with parseDicomFrames; sets filePath of every frame.
 bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames);
 
+// The same, reading the file into `scratch`: a caller that passes one buffer for file after file
+// reuses its memory instead of faulting in fresh pages for every file.
+bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames,
+                     std::vector<uint8_t>& scratch);
+
 // Keeps only frame `index` of a record just walked by readDataset: a slice of native pixels or
 // the fragments of that frame. False when the frame does not exist.
 bool selectFrame(DicomImage& image, uint32_t index);

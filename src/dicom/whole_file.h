@@ -7,7 +7,8 @@
 
 namespace vel {
 
-// False when the file cannot be opened, is empty, cannot be held in memory or reads short.
+// False when the file cannot be opened, is empty, cannot be held in memory or reads short. `bytes`
+// keeps its capacity, so a buffer passed for file after file is allocated only when a file is larger.
 bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
 } // namespace vel

@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t kPumpEvery = 16;
 
-// One image per frame of the item.
-bool parseItem(const LoadItem& item, std::vector<DicomImage>& out) {
-    return item.inMemory() ? parseDicomFrames(item.data, out) : readDicomFrames(item.file, out);
+// One image per frame of the item. `scratch` holds a file's bytes while it is parsed; each thread
+// keeps one for all its files, so reading a file touches no fresh memory.
+bool parseItem(const LoadItem& item, std::vector<DicomImage>& out, std::vector<uint8_t>& scratch) {
+    return item.inMemory() ? parseDicomFrames(item.data, out) : readDicomFrames(item.file, out, scratch);
 }
 
 } // namespace
@@ -31,8 +32,9 @@ ParsedItems parseItems(const std::vector<LoadItem>& items, std::atomic<uint32_t>
     result.failed.assign(items.size(), 0);
     std::atomic<size_t> next{0};
     const auto work = [&](bool caller) {
+        std::vector<uint8_t> scratch;
         for (size_t i = next.fetch_add(1); i < items.size(); i = next.fetch_add(1)) {
-            result.failed[i] = !parseItem(items[i], result.images[i]);
+            result.failed[i] = !parseItem(items[i], result.images[i], scratch);
             const uint32_t done = finished.fetch_add(1) + 1;
             if (caller && pump && done % kPumpEvery == 0) pump();
         }

@@ -1,6 +1,7 @@
 #include "load_fixtures.h"
 #include "test_data.h"
 
+#include "dicom/dicom_frames.h"
 #include "load/load_files.h"
 #include "load/log.h"
 #include "load/parse_items.h"
@@ -242,6 +243,38 @@ TEST_F(LoadFilesTest, MultiFrameFileGivesOneImagePerFrame) {
     ASSERT_EQ(series.size(), 1u);
     ASSERT_EQ(series[0].images.size(), 2u);
     EXPECT_EQ(series[0].images[1].filePath, file);
+}
+
+// Each parser thread reads file after file into one buffer: whatever came before, a file gives what
+// it gives when read alone.
+TEST(ParseItems, OneReadBufferServesFilesOfEverySize) {
+    const fs::path pydicomFiles = testing_support::testData() / "pydicom" / "test_files";
+    TempDir dir;
+    writeBytes(dir.path() / "empty.dcm", std::string_view());
+    const std::vector<fs::path> files = {
+        daikonSlices().front(),        // 2.6 MB, mostly padding after the pixels
+        pydicomFiles / "CT_small.dcm", // 39 KB, read into the larger buffer
+        dir.path() / "empty.dcm",      // fails between two readable files
+        pydicomFiles / "rtdose.dcm",   // several frames
+        pydicomFiles / "SC_rgb_small_odd.dcm",
+        daikonSlices().back(), // grows the buffer again
+        pydicomFiles / "MR_small.dcm",
+        pydicomFiles / "MR_truncated.dcm", // MR_small less its last 200 bytes: must not borrow them
+    };
+    std::vector<uint8_t> scratch;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::vector<vel::DicomImage> alone, shared;
+        const bool ok = vel::readDicomFrames(file, alone);
+        EXPECT_EQ(vel::readDicomFrames(file, shared, scratch), ok);
+        ASSERT_EQ(shared.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(shared[i].rows, alone[i].rows);
+            EXPECT_EQ(shared[i].columns, alone[i].columns);
+            EXPECT_TRUE(shared[i].pixels == alone[i].pixels) << "frame " << i;
+            EXPECT_EQ(shared[i].filePath, file);
+        }
+    }
 }
 
 TEST(ParserThreads, OnePerItemUpToEight) {
