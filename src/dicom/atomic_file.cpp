@@ -1,50 +1,61 @@
 #include "dicom/atomic_file.h"
 
 #include <atomic>
-#include <cstdio>
-#include <memory>
-#include <random>
+#include <chrono>
 #include <string>
 #include <system_error>
 
 namespace vel {
-
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// A name beside the target that no other writer uses: process-unique counter plus random bits.
-std::filesystem::path temporarySibling(const std::filesystem::path& path) {
-    static std::atomic<uint64_t> counter{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::string tag =
-        std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() & 0xFFFFFFFFu);
-    std::filesystem::path tmp = path;
-    tmp += ".~" + tag + ".tmp";
-    return tmp;
-}
+std::atomic<unsigned> tempCounter{0};
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    const std::filesystem::path tmp = temporarySibling(path);
-    bool ok = false;
-    {
-        File f(std::fopen(tmp.string().c_str(), "wbx"));
-        if (!f) return false;
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-        ok = std::fflush(f.get()) == 0 && ok;
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+        std::string name = ".";
+        name += target_.filename().string();
+        name += ".tmp";
+        name += std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        name += '-';
+        name += std::to_string(tempCounter++);
+        temp_ = folder / name;
+        file_ = std::fopen(temp_.c_str(), "wbx"); // never reuse a file that already exists
     }
+}
+
+AtomicFile::~AtomicFile() {
+    if (!file_) return;
+    std::fclose(file_);
     std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
+    std::filesystem::remove(temp_, ec);
+}
+
+bool AtomicFile::write(std::span<const uint8_t> bytes) {
+    if (!file_ || failed_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::commit() {
+    if (!file_) return false;
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp_, target_, ec);
     if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
+        std::filesystem::remove(temp_, ec);
         return false;
     }
     return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+    AtomicFile file(target);
+    return file.write(bytes) && file.commit();
 }
 
 } // namespace vel

@@ -1,12 +1,35 @@
 #pragma once
-// Writing a file completely or not at all: a temporary file in the target folder, renamed over the target.
+// A file written completely or not at all: the bytes go into a temporary file in the target's
+// folder, which replaces the target only once every byte was written and the file closed.
 
-#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 
 namespace vel {
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+class AtomicFile {
+  public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    // False once any write failed; later writes are skipped.
+    bool write(std::span<const uint8_t> bytes);
+    // Closes the temporary file and renames it over the target; false (target untouched) when
+    // anything failed.
+    bool commit();
+
+  private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Writes the bytes as one file through AtomicFile.
+bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 } // namespace vel

@@ -17,6 +17,7 @@ constexpr std::string_view kImplementationVersion = "VELDOR";
 constexpr size_t kReserve = 329728;
 constexpr size_t kShortValueMax = 0xFFFE; // largest even value a 16-bit length can carry
 constexpr size_t kPersonNameMax = 64;
+constexpr size_t kLongStringMax = 64;
 
 class Encoder {
   public:
@@ -116,7 +117,7 @@ void encodeDataset(std::vector<uint8_t>& out, const DicomSlice& s) {
     e.text(0x0008, 0x0060, "CS", "CT");
     e.text(0x0008, 0x0070, "LO", "");
     e.text(0x0008, 0x0090, "PN", "");
-    e.text(0x0008, 0x103E, "LO", "INVFile");
+    e.text(0x0008, 0x103E, "LO", std::string_view(s.seriesDescription).substr(0, kLongStringMax));
     e.text(0x0010, 0x0010, "PN", name);
     e.text(0x0010, 0x0020, "LO", "ANONYMIZED");
     e.text(0x0010, 0x0030, "DA", "");

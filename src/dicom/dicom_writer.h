@@ -18,6 +18,7 @@ struct DicomSlice {
     float windowWidth = 0, windowLevel = 0;
     std::string studyUid, seriesUid, sopInstanceUid, frameOfReferenceUid;
     std::string studyDate; // digits, or empty
+    std::string seriesDescription = "INVFile"; // at most 64 characters
 };
 
 // The whole file as bytes; empty when the slice is inconsistent (size, pixel count).

@@ -1,6 +1,6 @@
 #include "volume/clut_file.h"
 
-#include "volume/atomic_file.h"
+#include "dicom/atomic_file.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "volume/nifti.h"
 
-#include "volume/atomic_file.h"
+#include "dicom/atomic_file.h"
 #include "volume/gzip.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "volume/stl_writer.h"
 
-#include "volume/atomic_file.h"
+#include "dicom/atomic_file.h"
 
 #include <cmath>
 #include <cstring>

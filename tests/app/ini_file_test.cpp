@@ -1,6 +1,7 @@
 // The private-profile INI module against files written the way Windows and people write them.
 
 #include "load/ini_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("veldor-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(std::string_view bytes) {
         const fs::path p = dir_ / "test.ini";
         std::ofstream(p, std::ios::binary) << bytes;
@@ -34,7 +26,8 @@ class IniFileTest : public ::testing::Test {
         return ss.str();
     }
 
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-ini"};
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(IniFileTest, ReadsValuesAsTheProfileFunctionsDo) {

@@ -2,6 +2,7 @@
 
 #include "dicom_builder.h"
 #include "flat_json.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,6 @@ CliRun info(const std::vector<fs::path>& files) {
 
 class CliInfoTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("veldor-cli-info-test-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const char* name, const Bytes& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary)
@@ -56,7 +51,8 @@ class CliInfoTest : public ::testing::Test {
         return path;
     }
 
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-cli-info"};
+    const fs::path dir_ = tmp_.path();
 };
 
 } // namespace

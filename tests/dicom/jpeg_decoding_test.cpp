@@ -1,6 +1,7 @@
 // Encapsulated JPEG: streams made by dcmtk's dcmcjpeg from small native images built here.
 
 #include "dicom_builder.h"
+#include "temp_dir.h"
 
 #include "dicom/dicom_reader.h"
 
@@ -32,12 +33,6 @@ Bytes pattern(int frame) {
 
 class JpegTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("veldor-jpeg-test-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A native 8-bit MONOCHROME2 file of `frames` frames, compressed with dcmcjpeg `option`.
     Bytes compressed(const char* option, int frames = 1) {
         DatasetBuilder b;
@@ -64,7 +59,8 @@ class JpegTest : public ::testing::Test {
         return Bytes(std::istreambuf_iterator<char>(file), {});
     }
 
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-jpeg"};
+    const fs::path dir_ = tmp_.path();
 };
 
 // The JPEG stream of the first frame inside a compressed file.

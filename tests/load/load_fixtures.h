@@ -2,13 +2,14 @@
 // Small helpers the loading tests share: temporary folders, running tools, building ZIPs with
 // python's zipfile, and PE files carrying one resource.
 
+#include "temp_dir.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,27 +18,7 @@ namespace loadtest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system temporary folder, removed with its content at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ =
-            fs::temp_directory_path() / ("veldor-load-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using testing_support::TempDir;
 
 inline std::string shellQuote(const std::string& s) { return "'" + s + "'"; }
 

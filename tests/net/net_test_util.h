@@ -2,12 +2,13 @@
 // Small helpers shared by the network tests: byte building, a temporary folder and a scoped
 // environment variable.
 
+#include "temp_dir.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,26 +39,7 @@ inline std::vector<uint8_t> readFile(const std::filesystem::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh folder under the system temporary folder, removed with its contents at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("veldor-net-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 // Sets (or, with nullptr, removes) an environment variable and restores it when destroyed.
 class ScopedEnv {

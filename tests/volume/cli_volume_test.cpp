@@ -1,5 +1,6 @@
 // veldor-cli stl and nifti-info on real data, checked by admesh and nibabel-written files.
 
+#include "temp_dir.h"
 #include "test_data.h"
 
 #include <array>
@@ -60,14 +61,8 @@ long admeshFigure(const std::string& report, const std::string& label) {
 
 class CliVolume : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("veldor-cli-volume-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-cli-volume"};
+    const fs::path dir_ = tmp_.path();
 };
 
 } // namespace

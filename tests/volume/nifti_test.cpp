@@ -1,4 +1,5 @@
 #include "synthetic_series.h"
+#include "temp_dir.h"
 #include "test_data.h"
 #include "volume/gzip.h"
 #include "volume/mask_nifti.h"
@@ -21,13 +22,6 @@ namespace {
 
 class NiftiTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("veldor-nifti-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path path(const std::string& name) const { return dir_ / name; }
 
     // A 6x5x4 volume (spacing 0.5, 0.75, 2) with a bound mask.
@@ -42,7 +36,8 @@ class NiftiTest : public ::testing::Test {
         ASSERT_TRUE(buildVolume(volume_, mask_, view_, makeSeries(shape, voxelId), 0, 1, msg));
     }
 
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-nifti"};
+    const fs::path dir_ = tmp_.path();
     Volume volume_;
     Mask mask_;
     MprView view_;

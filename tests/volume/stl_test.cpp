@@ -1,4 +1,5 @@
 #include "synthetic_series.h"
+#include "temp_dir.h"
 #include "volume/marching_cubes.h"
 #include "volume/stl_grid.h"
 #include "volume/stl_threshold.h"
@@ -25,14 +26,8 @@ namespace {
 
 class StlTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("veldor-stl-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    testing_support::TempDir tmp_{"veldor-stl"};
+    const fs::path dir_ = tmp_.path();
 };
 
 StlGrid gridOf(int sx, int sy, int sz, const VoxelFn& value) {

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
         slice.frameOfReferenceUid = root + "1.2";
         slice.sopInstanceUid = root + "1.1." + std::to_string(z + 1);
         slice.studyDate = "20240101";
+        slice.seriesDescription = "Phantom CT";
         char name[32];
         std::snprintf(name, sizeof name, "CT%03d.dcm", z + 1);
         if (!vel::writeDicomSlice(folder / name, slice)) {
