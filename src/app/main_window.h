@@ -34,6 +34,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
 
     // Opens the paths in one load; returns when the images are parsed and shown.
     void loadPaths(const std::vector<std::filesystem::path>& paths);
+    // Downloads a shared link and opens what arrives (main_window_link.cpp).
+    void loadLink(const std::string& link);
 
     Viewer& viewer() { return viewer_; }
     Viewport& viewport() { return *viewport_; }
@@ -59,7 +61,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void openFiles() override;
     void openFolder() override;
     void openDisc() override {}
-    void openLink() override {}
+    void openLink() override; // main_window_link.cpp
     void openPacs() override {}
     void showTags() override {}
     int recentCount() override;

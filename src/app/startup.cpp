@@ -116,6 +116,7 @@ int runVeldor(int argc, char** argv) {
         if (!demo.empty()) paths.push_back(demo);
     }
     if (!cl.selftest) window.loadPaths(paths);
+    if (!cl.link.empty()) window.loadLink(cl.link);
     if (cl.openMpr && ops.hasActiveSeries()) ops.openMpr();
     if (cl.openVr && ops.hasActiveSeries()) ops.open3d();
 

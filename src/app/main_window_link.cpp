@@ -1,0 +1,47 @@
+// Opening a study shared as a link: the link input box and the download, owned by the main window.
+
+#include "app/main_window.h"
+#include "app/text_table.h"
+#include "app/theme.h"
+#include "net/ui/input_box.h"
+#include "net/ui/load_from_url.h"
+
+namespace vel {
+
+namespace {
+
+LinkColours themeLinkColours() {
+    const Theme& t = currentTheme();
+    LinkColours c;
+    c.background = roleColor(t, cPanel);
+    c.text = roleColor(t, cText);
+    c.dimText = roleColor(t, cDimText);
+    c.border = roleColor(t, cBorder);
+    c.accent = roleColor(t, cAccent);
+    c.onAccent = roleColor(t, cOnAccent);
+    c.face = qcolor(controlFace(t));
+    c.hover = roleColor(t, cHover);
+    return c;
+}
+
+} // namespace
+
+void MainWindow::openLink() {
+    QString link;
+    if (!inputBox(this, uiText("mLink"), uiText("linkHint"), link, kLinkInputCapacity, themeLinkColours()) ||
+        link.isEmpty())
+        return;
+    loadLink(link.toStdString());
+}
+
+void MainWindow::loadLink(const std::string& link) {
+    LinkHost host;
+    host.colours = themeLinkColours();
+    host.statusText = [this] { return status_.message; };
+    host.setStatus = [this](const QString& text) { setStatusMessage(text); };
+    host.setProgress = [this](int percent) { setProgress(percent); };
+    host.load = [this](const std::filesystem::path& path) { loadPaths({path}); };
+    loadFromUrl(this, link, host);
+}
+
+} // namespace vel
