@@ -4,6 +4,7 @@
 // Implements the dispatcher's host and the viewport's input.
 
 #include "app/command_host.h"
+#include "view/dialog_frame.h"
 #include "view/series_panel.h"
 #include "view/status_bar.h"
 #include "view/viewer.h"
@@ -52,6 +53,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void setProgress(int percent);
     // Refreshes toolbar state, slider and every painted area.
     void refreshShell();
+    // The dialog window with one page; the help page's link leads on to the shortcuts page.
+    void showDialog(dlg::Kind kind); // main_window_dialogs.cpp
 
     // CommandHost
     int seriesCount() override;
@@ -63,12 +66,12 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void openDisc() override {}
     void openLink() override; // main_window_link.cpp
     void openPacs() override {}
-    void showTags() override {}
+    void showTags() override;  // main_window_dialogs.cpp
     int recentCount() override;
     std::string recentLabel(int index) override;
     void openRecent(int index) override;
-    void showHelp() override {}
-    void showAbout() override {}
+    void showHelp() override;  // main_window_dialogs.cpp
+    void showAbout() override; // main_window_dialogs.cpp
     void openMpr() override {}
     void open3d() override {}
     void mprGrid() override {}

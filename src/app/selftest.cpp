@@ -1,6 +1,7 @@
 #include "app/selftest.h"
 
 #include "app/main_window.h"
+#include "app/selftest_dialogs.h"
 #include "app/selftest_shell.h"
 #include "app/ui_ops.h"
 #include "load/log.h"
@@ -223,6 +224,9 @@ int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::fil
         run.seriesDrag();
     }
     runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+        run.check(name, ok, detail);
+    });
+    runDialogSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);
     });
     int failed = run.write(folder);

@@ -1,7 +1,9 @@
 #include "view/about_page.h"
 
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QUrl>
 
 namespace vel {
 namespace {
@@ -91,6 +93,24 @@ void paintAboutPage(QPainter& p, int width, const AboutTexts& texts, const Shell
         if (box.contains(hover)) p.drawLine(box.left(), box.bottom() - 2, box.right(), box.bottom() - 2);
     }
     p.restore();
+}
+
+void AboutPage::paint(QPainter& p, QSize client, int, QPoint hover, const DialogStyle& style) {
+    ShellStyle shell;
+    shell.text = style.text;
+    shell.dimText = style.dimText;
+    shell.accent = style.accent;
+    paintAboutPage(p, client.width(), texts_, shell, hover);
+}
+
+bool AboutPage::clickable(QPoint pos, QSize client, int) const {
+    return !aboutLinkAt(client.width(), pos).isEmpty();
+}
+
+PageAction AboutPage::click(QPoint pos, QSize client, int) {
+    const QString link = aboutLinkAt(client.width(), pos);
+    if (!link.isEmpty()) QDesktopServices::openUrl(QUrl(link));
+    return PageAction::none;
 }
 
 } // namespace vel

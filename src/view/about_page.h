@@ -1,6 +1,7 @@
 #pragma once
 // The About page of the program's dialog window: product name, version, developer and links.
 
+#include "view/dialog_frame.h"
 #include "view/shell_style.h"
 
 #include <QPoint>
@@ -37,5 +38,17 @@ QString aboutLinkAt(int width, QPoint pos);
 
 // Paints the page; `hover` underlines the link under the pointer.
 void paintAboutPage(QPainter& p, int width, const AboutTexts& texts, const ShellStyle& style, QPoint hover);
+
+// The page in the dialog frame; a click on a link opens it with the system's default handler.
+class AboutPage final : public DialogPage {
+  public:
+    explicit AboutPage(AboutTexts texts) : texts_(std::move(texts)) {}
+    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) override;
+    bool clickable(QPoint pos, QSize client, int scroll) const override;
+    PageAction click(QPoint pos, QSize client, int scroll) override;
+
+  private:
+    AboutTexts texts_;
+};
 
 } // namespace vel
