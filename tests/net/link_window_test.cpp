@@ -114,8 +114,11 @@ TEST(LinkProgressWindow, TitleAndBarFollowTheReports) {
         EXPECT_EQ(w.title(), c.title);
         EXPECT_EQ(w.determinate(), c.determinate);
     }
-    w.setProgress(-1, kPhaseResolve);
+    w.setProgress(42, kPhaseDownload);
     w.show();
+    spin(50);
+    w.grab().save(QString::fromStdString((testing_support::binDir() / "link_progress_window.png").string()));
+    w.setProgress(-1, kPhaseResolve);
     const int before = w.animationPosition();
     spin(200);
     EXPECT_NE(w.animationPosition(), before); // the bar moves while the length is unknown
@@ -178,6 +181,7 @@ TEST(LinkInputBox, ConfirmAndCancel) {
             auto& box = static_cast<InputBoxWindow&>(w);
             EXPECT_EQ(box.size(), QSize(560, 158));
             EXPECT_EQ(box.edit().text(), "start");
+            box.grab().save(QString::fromStdString((testing_support::binDir() / "link_input_box.png").string()));
             c.act(box);
         });
         QString buffer = QStringLiteral("start");
