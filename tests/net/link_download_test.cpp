@@ -160,6 +160,16 @@ TEST_F(LinkDownload, CancelDuringTransferDeletesThePartialFile) {
     EXPECT_EQ(run(url("/files/one.dcm")).status, 0);
 }
 
+TEST_F(LinkDownload, CancelDuringUnpackingRemovesThePartFolder) {
+    const LinkJob job = run(url("/files/study.zip"), [&](int, int phase) {
+        if (phase == kPhaseUnpack) cancelRequested() = true;
+    });
+    EXPECT_EQ(job.status, 0); // no failure message for a cancel
+    EXPECT_TRUE(job.cancelled);
+    EXPECT_TRUE(job.extractDir.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "study_u"));
+}
+
 TEST_F(LinkDownload, CloudServicesThroughFakesOnLoopback) {
     ScopedEnv yandex(kYandexApiEnv, url("").c_str());
     ScopedEnv google(kGoogleDownloadEnv, url("").c_str());
