@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sys/wait.h>
 
 using namespace vel;
 using nettest::ScopedEnv;
@@ -196,4 +198,28 @@ TEST_F(LinkDownload, CloudServicesThroughFakesOnLoopback) {
     // Auxiliary answers do not stay behind.
     EXPECT_FALSE(std::filesystem::exists(folder / "y.json"));
     EXPECT_FALSE(std::filesystem::exists(folder / "stock.html"));
+}
+
+TEST_F(LinkDownload, CommandLineTool) {
+    struct Case {
+        std::string path;
+        int exitCode;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{"/files/study.zip", 0, R"("kind":"folder","path":")" + (folder / "study_u").string()},
+             Case{"/html/x", 1, R"("kind":"html")"},
+             Case{"/short/one.dcm", 1, R"("status":-1)"},
+         }) {
+        SCOPED_TRACE(c.path);
+        const std::string command =
+            (testing_support::binDir() / "veldor-cli").string() + " link '" + url(c.path) + "'";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), c.exitCode);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    }
 }

@@ -8,5 +8,6 @@ int runLoad(int argc, char** argv);
 int runStl(int argc, char** argv);
 int runNiftiInfo(int argc, char** argv);
 int runPacs(int argc, char** argv);
+int runLink(int argc, char** argv);
 
 } // namespace cli
