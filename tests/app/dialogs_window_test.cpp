@@ -176,19 +176,22 @@ TEST_F(DialogsWindowTest, HelpLinkOpensTheShortcutsPage) {
     EXPECT_EQ(shownDialog(), nullptr);
 }
 
-TEST_F(DialogsWindowTest, TagsPageListsTheShownImage) {
-    window_->setFrame(5);
+TEST_F(DialogsWindowTest, TagsPageListsTheShownImageWithStoredValues) {
+    window_->loadPaths({testing_support::testData() / "pydicom" / "test_files" / "CT_small.dcm"});
     const vel::DicomImage* image =
         vel::paneImage(window_->viewer().view, window_->viewer().series, window_->viewer().view.activePane);
     ASSERT_NE(image, nullptr);
     int rows = -1;
     bool escFromListCloses = false;
-    QString title, firstTag;
+    QString title, firstTag, patientName;
     withDialog(vel::dlg::Kind::Tags, [&](vel::DialogFrame& d) {
         title = d.windowTitle();
         if (auto* list = d.findChild<QTreeWidget*>()) {
             rows = list->topLevelItemCount();
             firstTag = list->topLevelItem(0)->text(0);
+            for (int i = 0; i < rows; ++i)
+                if (list->topLevelItem(i)->text(0) == QLatin1String("0010,0010"))
+                    patientName = list->topLevelItem(i)->text(2);
             key(*list, Qt::Key_Escape);
             escFromListCloses = shownDialog() == nullptr;
         }
@@ -198,6 +201,9 @@ TEST_F(DialogsWindowTest, TagsPageListsTheShownImage) {
     EXPECT_EQ(title, QString::fromUtf8(vel::lookupText("tags")));
     EXPECT_EQ(rows, int(image->tags.size()));
     EXPECT_EQ(firstTag, QString::asprintf("%04X,%04X", image->tags[0].group, image->tags[0].element));
+    // The stored name, though the viewer hides it.
+    EXPECT_TRUE(window_->viewFlag(vel::ViewFlag::anonymised));
+    EXPECT_EQ(patientName, QStringLiteral("CompressedSamples^CT1"));
 }
 
 } // namespace

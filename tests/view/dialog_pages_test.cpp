@@ -9,6 +9,7 @@
 #include "real_images.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -186,6 +187,22 @@ TEST(ShortcutsPage, NextKeyBindsTheSelectedRow) {
         EXPECT_EQ(table.binds[0].ctrl, c.ctrl);
         EXPECT_EQ(page.pendingRow(), -1);
     }
+}
+
+TEST(ShortcutsPage, WaitingRowShowsAnAccentChip) {
+    RecordingTable table(24);
+    auto frame = shortcutsFrame(table);
+    press(*frame, ShortcutsPage::rowRect(3, frame->size(), 0).center());
+    const QImage img = frame->grab().toImage();
+    auto accentPixels = [&](int row) {
+        const QRect r = ShortcutsPage::rowRect(row, frame->size(), 0);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.width() / 2; x <= r.right(); ++x) n += QColor(img.pixel(x, y)) == kStyle.accent;
+        return n;
+    };
+    EXPECT_GT(accentPixels(3), 40);
+    EXPECT_EQ(accentPixels(4), 0);
 }
 
 TEST(ShortcutsPage, ResetRestoresDefaultsAndClearsTheSelection) {
