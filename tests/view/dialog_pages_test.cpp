@@ -259,6 +259,26 @@ TEST(DialogFrame, ClosingOneWindowEndsOnlyItsOwnLoop) {
     EXPECT_FALSE(outer->isVisible());
 }
 
+// Quitting the application while a dialog runs ends both the dialog and the main loop.
+TEST(DialogFrame, ApplicationQuitEndsTheDialogAndTheMainLoop) {
+    RecordingTable table(3);
+    auto frame = shortcutsFrame(table);
+    bool dialogReturned = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        frame->exec();
+        dialogReturned = true;
+    });
+    // Guards the test against a loop that never ends; gone with the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(dialogReturned);
+    EXPECT_FALSE(frame->isVisible());
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
