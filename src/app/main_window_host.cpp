@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 
+#include "app/new_window.h"
 #include "app/qt_menu.h"
 #include "app/settings.h"
 #include "app/toolbar.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 
 namespace vel {
 
@@ -114,14 +114,7 @@ void MainWindow::autoWindow() {
     if (vel::autoWindow(viewer_.view, viewer_.series)) refreshShell();
 }
 
-void MainWindow::newWindow(int mode) {
-    QStringList args;
-    if (mode != 0) {
-        RecentList recent = loadRecent();
-        if (!recent.empty()) args << QString::fromStdString(recent.front().string());
-    }
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
-}
+void MainWindow::newWindow(int mode) { startInstance(mode); }
 
 void MainWindow::editWindow() {
     auto* edit = new QLineEdit(viewport_->widget());
@@ -230,6 +223,7 @@ void MainWindow::setSyncFlags(unsigned flags) {
 
 void MainWindow::setTool(int tool) {
     viewer_.view.tool = tool;
+    viewer_.measures.setTool(tool);
     refreshShell();
 }
 
