@@ -100,6 +100,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(page, length=len(page), kind="text/html")
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up (cancel) is expected
+
+
+server = Server(("127.0.0.1", 0), Handler)
 print("PORT %d" % server.server_address[1], flush=True)
 server.serve_forever()

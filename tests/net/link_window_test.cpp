@@ -105,7 +105,7 @@ TEST(LinkProgressWindow, TitleAndBarFollowTheReports) {
     for (const Case& c : {
              Case{-1, 0, text("dlDownloading"), false},
              Case{0, kPhaseResolve, text("dlFetching"), false},
-             Case{-1, kPhaseDownload, text("dlDownloading"), false}, // no Content-Length
+             Case{0, kPhaseDownload, text("dlDownloading") + " 0%", true}, // stays so without Content-Length
              Case{42, kPhaseDownload, text("dlDownloading") + " 42%", true},
              Case{7, kPhaseUnpack, text("dlExtracting") + " 7%", true},
          }) {
@@ -181,7 +181,8 @@ TEST(LinkInputBox, ConfirmAndCancel) {
             auto& box = static_cast<InputBoxWindow&>(w);
             EXPECT_EQ(box.size(), QSize(560, 158));
             EXPECT_EQ(box.edit().text(), "start");
-            box.grab().save(QString::fromStdString((testing_support::binDir() / "link_input_box.png").string()));
+            box.grab().save(
+                QString::fromStdString((testing_support::binDir() / "link_input_box.png").string()));
             c.act(box);
         });
         QString buffer = QStringLiteral("start");
@@ -241,6 +242,40 @@ TEST_F(LinkMainWindow, OpensTheDownloadedStudyOrExplains) {
         EXPECT_EQ(window.viewer().series[0].images.size(), 20u); // the study on screen stays
     }
     EXPECT_TRUE(window.statusState().message.isEmpty());
+}
+
+TEST_F(LinkMainWindow, CancelDuringTheTransferSaysNothing) {
+    std::string error;
+    MainWindow window(probeOpenGl(error));
+    window.show();
+    window.setStatusMessage("before");
+    QString shownTitle;
+    whenShown("veldor_dl", [&](QWidget& w) {
+        auto& progress = static_cast<LinkProgressWindow&>(w);
+        auto* poll = new QTimer(&progress);
+        QObject::connect(poll, &QTimer::timeout, [&progress, &shownTitle, &window, poll] {
+            if (!progress.determinate()) return;
+            shownTitle = progress.title();
+            EXPECT_EQ(window.statusState().message, LinkProgressWindow::phaseText(kPhaseDownload));
+            poll->stop();
+            progress.cancelButton().click();
+        });
+        poll->start(20);
+    });
+    MessageCatcher catcher;
+    window.loadLink(server->url("/slow/study.zip"));
+    EXPECT_TRUE(shownTitle.startsWith(text("dlDownloading"))) << shownTitle.toStdString();
+    EXPECT_TRUE(catcher.texts.isEmpty());
+    EXPECT_EQ(window.statusState().message, "before");
+    EXPECT_EQ(window.statusState().progress, -1);
+    EXPECT_TRUE(window.viewer().series.empty());
+    // The partial file is gone; the cancel is noted in the debug file.
+    const std::filesystem::path folder = tmp.path() / "VELDOR_dl";
+    EXPECT_FALSE(std::filesystem::exists(folder / "study.zip"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "study.zip.part"));
+    std::ifstream debug(folder / kDebugFileName);
+    const std::string log(std::istreambuf_iterator<char>(debug), {});
+    EXPECT_NE(log.find("\r\ncancelled"), std::string::npos) << log;
 }
 
 TEST_F(LinkMainWindow, CommandLineLinkOpensTheStudy) {
