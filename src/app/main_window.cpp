@@ -213,6 +213,7 @@ SeriesHooks MainWindow::seriesHooks() {
     SeriesHooks h;
     h.hidePatientData = [this] { viewer_.switches.anonymised = true; };
     h.releaseDisplayResources = [this] {
+        clearMeasurementsForLoad();
         viewport_->releaseResources();
         viewer_.thumbnails.clear();
     };
@@ -250,6 +251,7 @@ SeriesHooks MainWindow::seriesHooks() {
     h.remapSeriesIndices = [this](const std::vector<int32_t>& oldToNew) {
         for (int32_t& s : viewer_.view.paneSeries) s = remapSeriesIndex(s, oldToNew);
         viewer_.view.currentSeries = remapSeriesIndex(viewer_.view.currentSeries, oldToNew);
+        viewer_.measures.renumberSeries(oldToNew);
     };
     h.refresh = [this] { refreshShell(); };
     return h;

@@ -5,6 +5,7 @@
 
 #include "app/command_host.h"
 #include "view/dialog_frame.h"
+#include "view/measure_text_box.h"
 #include "view/series_panel.h"
 #include "view/status_bar.h"
 #include "view/viewer.h"
@@ -12,6 +13,7 @@
 #include "view/viewport_gestures.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -106,12 +108,12 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void setSortMode(int mode) override;
     void closeActivePane() override;
     void closeAllPanes() override;
-    void deleteAllMeasurements() override {}
-    bool polygonInProgress() override { return false; }
-    void finishPolygon() override {}
-    bool cancelMeasurement() override { return false; }
-    void removeLastPolygonPoint() override {}
-    void deleteLastMeasurement() override {}
+    void deleteAllMeasurements() override; // main_window_measure.cpp
+    bool polygonInProgress() override;
+    void finishPolygon() override;
+    bool cancelMeasurement() override;
+    void removeLastPolygonPoint() override;
+    void deleteLastMeasurement() override;
     void openDerived(int item) override;
     bool maskExists() override { return false; }
     MaskMenuState maskMenuState() override { return {}; }
@@ -158,6 +160,13 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void repaintViewport();
     void afterViewChange(bool frameMoved);
     void dropPaths(const QList<QUrl>& urls);
+    // The measuring tools' input (main_window_measure.cpp); false when the tool does not measure.
+    PaneGeometry activePaneGeometry() const;
+    bool measurePress(QPoint pos);
+    bool measureMove(QPoint pos);
+    bool measureRelease(QPoint pos);
+    void openTextBox(QPoint pos, const PaneGeometry& g, PointF at);
+    void clearMeasurementsForLoad();
 
     Viewer viewer_;
     ShellStyle style_;
@@ -173,6 +182,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     bool loading_ = false;
     bool panelShown_ = true, toolbarShown_ = true, distractionFree_ = false, fullscreen_ = false;
     QRect savedGeometry_;
+    QPointer<MeasureTextBox> textBox_;
 };
 
 } // namespace vel

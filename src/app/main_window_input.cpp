@@ -43,16 +43,15 @@ void MainWindow::viewportPress(QMouseEvent& e) {
     GestureOutcome out =
         gestures_.press(viewer_.view, viewer_.series, vp->width(), vp->height(), *b, pos.x(), pos.y());
     if (out.frameChanged) refreshShell();
+    if (*b == MouseButton::Left) measurePress(pos);
 }
 
 void MainWindow::viewportMove(QMouseEvent& e) {
     QPoint pos = e.position().toPoint();
     GestureOutcome out = gestures_.move(viewer_.view, viewer_.series, pos.x(), pos.y(),
                                         e.modifiers() & Qt::ControlModifier, clock_.elapsed());
-    if (out.frameChanged)
-        refreshShell();
-    else if (out.repaint)
-        refreshShell();
+    measureMove(pos);
+    if (out.frameChanged || out.repaint) refreshShell();
 }
 
 void MainWindow::viewportRelease(QMouseEvent& e) {
@@ -60,6 +59,7 @@ void MainWindow::viewportRelease(QMouseEvent& e) {
     if (!b) return;
     QPoint pos = e.position().toPoint();
     GestureOutcome out = gestures_.release(*b, pos.x(), pos.y());
+    if (*b == MouseButton::Left) measureRelease(pos);
     if (out.contextMenu) {
         QPoint global = e.globalPosition().toPoint();
         showContextMenu(*this, ScreenPoint{global.x(), global.y()});
@@ -73,6 +73,7 @@ void MainWindow::viewportDoubleClick(QMouseEvent& e) {
         finishPolygon();
         return;
     }
+    if (viewer_.measures.pending()) return;
     resetView(viewer_.view, viewer_.series);
     refreshShell();
 }

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/selftest_dialogs.h"
+#include "app/selftest_measure.h"
 #include "app/selftest_shell.h"
 #include "app/ui_ops.h"
 #include "load/log.h"
@@ -222,6 +223,9 @@ int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::fil
         run.displayOps();
         run.cine();
         run.seriesDrag();
+        runMeasureSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+            run.check(name, ok, detail);
+        });
     }
     runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);

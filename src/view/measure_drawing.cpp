@@ -155,6 +155,15 @@ void drawInProgress(QPainter& p, const MeasureEditor& editor, const PaneTarget& 
 
 } // namespace
 
+PaneTarget paneTarget(const PaneGeometry& g) {
+    PaneTarget t{g.image, g.series, g.frame, nullptr};
+    t.toScreen = [g](double ix, double iy, double& sx, double& sy) {
+        const PointF s = imageToScreen(g, ix, iy);
+        sx = s.x, sy = s.y;
+    };
+    return t;
+}
+
 QString measureLabel(const MeasureRecord& rec) {
     switch (rec.type) {
     case toolLength:

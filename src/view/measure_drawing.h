@@ -2,6 +2,7 @@
 // Drawing the measurements of one pane's image over the picture, after the image pass.
 
 #include "view/measure_editor.h"
+#include "view/pane_geometry.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,6 +16,9 @@ struct MeasureLook {
     QColor colour;
     QFont font;
 };
+
+// The image a pane shows with the pane's image → screen mapping; no image for an empty pane.
+PaneTarget paneTarget(const PaneGeometry& g);
 
 // The label a finished record shows (empty for figures without one).
 QString measureLabel(const MeasureRecord& rec);

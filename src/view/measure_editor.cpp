@@ -1,5 +1,6 @@
 #include "view/measure_editor.h"
 
+#include "dicom/series_assembly.h"
 #include "view/measure_results.h"
 
 #include <algorithm>
@@ -235,18 +236,12 @@ void MeasureEditor::addText(const PaneTarget& pane, double ix, double iy, std::u
 
 void MeasureEditor::clearForLoad() { deleteAll(); }
 
-void MeasureEditor::renumberSeries(const std::vector<int32_t>& newOrder) {
-    std::vector<int32_t> newIndexOf(newOrder.size(), -1);
-    for (size_t n = 0; n < newOrder.size(); ++n)
-        if (newOrder[n] >= 0 && size_t(newOrder[n]) < newOrder.size())
-            newIndexOf[size_t(newOrder[n])] = int32_t(n);
-    auto renumber = [&](MeasureRecord& rec) {
-        if (rec.series >= 0 && size_t(rec.series) < newIndexOf.size() && newIndexOf[size_t(rec.series)] >= 0)
-            rec.series = newIndexOf[size_t(rec.series)];
-    };
-    for (MeasureRecord& rec : records_) renumber(rec);
-    renumber(current_);
+void MeasureEditor::renumberSeries(const std::vector<int32_t>& oldToNew) {
+    for (MeasureRecord& rec : records_) rec.series = remapSeriesIndex(rec.series, oldToNew);
+    current_.series = remapSeriesIndex(current_.series, oldToNew);
 }
+
+bool MeasureEditor::polygonPending() const { return pending_ && isPolygon(current_.type); }
 
 void MeasureEditor::eraseNearest(const PaneTarget& pane, double sx, double sy) {
     if (!pane.toScreen) return;

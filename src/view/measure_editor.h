@@ -51,8 +51,12 @@ class MeasureEditor {
 
     // A load replaced the series list.
     void clearForLoad();
-    // The series list was re-sorted: newOrder[newIndex] = oldIndex.
-    void renumberSeries(const std::vector<int32_t>& newOrder);
+    // The series list was re-sorted: every series index goes through oldToNew.
+    void renumberSeries(const std::vector<int32_t>& oldToNew);
+    // Removes the most recently created measurement of the pane's image.
+    void removeNewest(const PaneTarget& pane);
+    // True while a closed or open polygon is being drawn.
+    bool polygonPending() const;
 
     const std::vector<MeasureRecord>& records() const { return records_; }
     bool pending() const { return pending_; }
@@ -67,7 +71,6 @@ class MeasureEditor {
     void finishBox(const PaneTarget& pane, double ix, double iy);
     void store(const PaneTarget& pane);
     void eraseNearest(const PaneTarget& pane, double sx, double sy);
-    void removeNewest(const PaneTarget& pane);
 
     int tool_ = toolBrowse;
     std::vector<MeasureRecord> records_;

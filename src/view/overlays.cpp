@@ -2,6 +2,7 @@
 
 #include "dicom/charset.h"
 #include "load/text_table.h"
+#include "view/measure_drawing.h"
 #include "view/pane_geometry.h"
 
 #include <QFontMetrics>
@@ -141,6 +142,8 @@ void drawOverlays(QPainter& p, const Viewer& v, const ShellStyle& style, int wid
         PaneGeometry g = paneGeometry(v.view, v.series, width, height, pane);
         if (!g.image) continue;
         if (v.switches.cornerTexts) drawCornerTexts(p, v, style, g, pane, dpiScale);
+        drawMeasurements(p, v.measures, paneTarget(g), MeasureLook{style.measure, style.ui12},
+                         v.switches.measurementsHidden, v.switches.annotations);
         drawPlaneLabel(p, v, style, g);
     }
 }

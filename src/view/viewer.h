@@ -4,6 +4,7 @@
 
 #include "dicom/series.h"
 #include "dicom/series_assembly.h"
+#include "view/measure_editor.h"
 #include "view/panes.h"
 
 #include <QImage>
@@ -33,6 +34,7 @@ struct Viewer {
     DisplaySwitches switches;
     SeriesSortSettings sort;
     SeriesDrag drag;
+    MeasureEditor measures;
     std::vector<std::vector<QImage>> thumbnails; // per series, per image
 };
 

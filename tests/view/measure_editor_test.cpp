@@ -261,7 +261,7 @@ TEST(MeasureEditor, LoadsClearAndResortsRenumber) {
     ed.setTool(toolProbe);
     click(ed, 5, 5, pane(0));
     click(ed, 5, 5, pane(2));
-    ed.renumberSeries({2, 0, 1}); // old 2 first, old 0 second
+    ed.renumberSeries({1, 2, 0}); // old 2 first, old 0 second
     EXPECT_EQ(ed.records()[0].series, 1);
     EXPECT_EQ(ed.records()[1].series, 0);
     ed.clearForLoad();

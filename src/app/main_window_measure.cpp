@@ -1,0 +1,103 @@
+// The measuring tools in the main window: presses, motion and releases of the viewport go to the
+// measurement editor with the active pane's mappings; the keys finish, cancel and delete.
+
+#include "app/main_window.h"
+
+#include "view/measure_drawing.h"
+
+namespace vel {
+
+namespace {
+
+bool measuresOrErases(int tool) { return tool >= toolLength && tool <= toolCursor3d; }
+
+} // namespace
+
+PaneGeometry MainWindow::activePaneGeometry() const {
+    const QWidget* vp = viewport_->widget();
+    return paneGeometry(viewer_.view, viewer_.series, vp->width(), vp->height(), viewer_.view.activePane);
+}
+
+// The press has already made the pane under the pointer the active one.
+bool MainWindow::measurePress(QPoint pos) {
+    const int tool = viewer_.view.tool;
+    if (!measuresOrErases(tool)) return false;
+    const PaneGeometry g = activePaneGeometry();
+    if (!g.image) return true;
+    const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y());
+    if (tool == toolText) {
+        if (at) openTextBox(pos, g, *at);
+        return true;
+    }
+    // Off the image the editor ignores the press; the eraser works in screen space only.
+    const PointF p = at.value_or(PointF{-1, -1});
+    viewer_.measures.press(paneTarget(g), p.x, p.y, pos.x(), pos.y());
+    repaintViewport();
+    return true;
+}
+
+bool MainWindow::measureMove(QPoint pos) {
+    if (!viewer_.measures.pending()) return false;
+    const PaneGeometry g = activePaneGeometry();
+    const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
+    if (!g.image || !at) return false;
+    viewer_.measures.move(paneTarget(g), at->x, at->y);
+    repaintViewport();
+    return true;
+}
+
+bool MainWindow::measureRelease(QPoint pos) {
+    if (!viewer_.measures.pending()) return false;
+    const PaneGeometry g = activePaneGeometry();
+    const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
+    if (!g.image || !at) return false;
+    viewer_.measures.release(paneTarget(g), at->x, at->y);
+    repaintViewport();
+    return true;
+}
+
+void MainWindow::openTextBox(QPoint pos, const PaneGeometry& g, PointF at) {
+    if (textBox_) textBox_->cancel();
+    const int32_t series = g.series, frame = g.frame;
+    textBox_ = new MeasureTextBox(viewport_->widget(), pos, style_.ui13,
+                                  [this, series, frame, at](const QString& text) {
+                                      viewer_.measures.addText(PaneTarget{nullptr, series, frame, nullptr},
+                                                               at.x, at.y, text.toStdU16String());
+                                      repaintViewport();
+                                  });
+}
+
+void MainWindow::clearMeasurementsForLoad() {
+    if (textBox_) textBox_->cancel();
+    viewer_.measures.clearForLoad();
+}
+
+void MainWindow::deleteAllMeasurements() {
+    viewer_.measures.deleteAll();
+    repaintViewport();
+}
+
+bool MainWindow::polygonInProgress() { return viewer_.measures.polygonPending(); }
+
+void MainWindow::finishPolygon() {
+    viewer_.measures.finishPolygon(paneTarget(activePaneGeometry()));
+    repaintViewport();
+}
+
+bool MainWindow::cancelMeasurement() {
+    const bool cancelled = viewer_.measures.cancel();
+    repaintViewport();
+    return cancelled;
+}
+
+void MainWindow::removeLastPolygonPoint() {
+    viewer_.measures.backspace(paneTarget(activePaneGeometry()));
+    repaintViewport();
+}
+
+void MainWindow::deleteLastMeasurement() {
+    viewer_.measures.removeNewest(paneTarget(activePaneGeometry()));
+    repaintViewport();
+}
+
+} // namespace vel
