@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace vel {
 
@@ -63,6 +64,9 @@ bool MainWindow::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     if (fullscreen_) {
         savedGeometry_ = geometry();
+        // The whole monitor first, so that it is covered also where no window manager honours the
+        // full-screen state.
+        if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
         showFullScreen();
     } else {
         showNormal();
