@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vel {
@@ -105,7 +106,8 @@ void loadFromUrl(QWidget* parent, const std::string& link, const LinkHost& host)
     };
     std::promise<void> ended;
     std::future<void> workerEnded = ended.get_future();
-    std::thread([job, relay, &window, &loop, parent, &host, onProgress, ended = std::move(ended)]() mutable {
+    const auto work = [job, relay, &window, &loop, parent, &host, onProgress,
+                       ended = std::make_shared<std::promise<void>>(std::move(ended))] {
         linkWorker(
             *job,
             [&](int percent, int phase) {
@@ -121,8 +123,16 @@ void loadFromUrl(QWidget* parent, const std::string& link, const LinkHost& host)
                     });
                 });
             });
-        ended.set_value();
-    }).detach();
+        ended->set_value();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        relay->detach();
+        host.setStatus(remembered);
+        showMessage(parent, kLinkFailed, QMessageBox::Critical);
+        return;
+    }
 
     window.show();
     window.activateWindow();
