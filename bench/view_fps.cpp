@@ -12,8 +12,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QSurfaceFormat>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,23 +59,18 @@ double measure(bool gl, int layout, vel::Viewer& viewer) {
     QWidget* w = vp->widget();
     w->resize(1600, 900);
     w->show();
-    QApplication::processEvents();
+    // A repaint before the window is mapped draws nothing, which would measure nothing.
+    QElapsedTimer wait;
+    wait.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     vp->createResources(viewer.series);
-    auto finish = [&] {
-        if (auto* glw = dynamic_cast<QOpenGLWidget*>(w)) {
-            glw->makeCurrent();
-            glw->context()->functions()->glFinish();
-            glw->doneCurrent();
-        }
-    };
     w->repaint();
-    finish();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kFrames; ++i) {
         vel::stepFrame(viewer.view, viewer.series, 1);
         w->repaint();
-        finish();
     }
     return kFrames * 1000.0 / std::max<qint64>(1, t.elapsed());
 }
@@ -134,13 +130,20 @@ int main(int argc, char** argv) {
     if (viewer.series[0].images.empty()) return 1;
     std::string error;
     bool gl = vel::probeOpenGl(error);
+    // Optional arguments pick cases by name, e.g. "gl-one" or "cpu-six"; none runs them all.
+    QStringList only = app.arguments().mid(1);
+    auto wanted = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
     for (int layout : {0, 3}) {
+        QString panes = layout == 0 ? "one" : "six";
         const char* name = layout == 0 ? "one pane 1600x900" : "six panes in 1600x900";
-        if (gl) std::printf("GL  %-22s %6.1f fps\n", name, measure(true, layout, viewer));
-        if (gl)
+        if (gl && wanted("gl-" + panes))
+            std::printf("GL  %-22s %6.1f fps\n", name, measure(true, layout, viewer));
+        if (gl && wanted("shader-" + panes))
             std::printf("GL shader pass only %-11s %6.1f fps\n", layout == 0 ? "one pane" : "six panes",
                         measureShaderOnly(layout, viewer));
-        std::printf("CPU %-22s %6.1f fps\n", name, measure(false, layout, viewer));
+        if (wanted("cpu-" + panes))
+            std::printf("CPU %-22s %6.1f fps\n", name, measure(false, layout, viewer));
+        std::fflush(stdout);
     }
     if (!gl) std::printf("no OpenGL 3.3: %s\n", error.c_str());
     return 0;

@@ -102,6 +102,26 @@ FitFactors fitFactors(float paneAspect, uint32_t columns, uint32_t rows) {
     return {imageAspect / paneAspect, 1.0f};
 }
 
+PixelBox imageBox(const DisplayConstants& k, int width, int height) {
+    PixelBox all{0, 0, width, height};
+    double zoom = k.zoom, aspect = k.screenAspect;
+    if (!(zoom > 0) || !(aspect > 0)) return all;
+    // Pane coordinate u of a pixel centre is (px + 0.5) / width; the image box spans
+    // |cx| <= boxX / 2 with cx = (u - 0.5) * aspect / zoom + panX, and likewise in y.
+    double halfX = 0.5 * double(k.fitX) * aspect, halfY = 0.5 * double(k.fitY);
+    double uLo = 0.5 + (-halfX - k.panX) * zoom / aspect, uHi = 0.5 + (halfX - k.panX) * zoom / aspect;
+    double vLo = 0.5 + (-halfY - k.panY) * zoom, vHi = 0.5 + (halfY - k.panY) * zoom;
+    if (!std::isfinite(uLo) || !std::isfinite(uHi) || !std::isfinite(vLo) || !std::isfinite(vHi)) return all;
+    auto edge = [](double at, int size, int margin) {
+        return int(std::clamp(std::floor(at) + margin, 0.0, double(size)));
+    };
+    PixelBox box{edge(uLo * width - 0.5, width, -1), edge(vLo * height - 0.5, height, -1),
+                 edge(uHi * width - 0.5, width, 2), edge(vHi * height - 0.5, height, 2)};
+    if (box.right < box.left) box.right = box.left;
+    if (box.bottom < box.top) box.bottom = box.top;
+    return box;
+}
+
 bool drawableImage(const DicomImage& img) {
     return img.rows > 0 && img.columns > 0 && img.pixels.size() >= img.frameBytes();
 }
@@ -152,12 +172,15 @@ uint32_t shadePixel(const DisplayConstants& k, const DicomImage& img, float u, f
 
 void renderPaneCpu(uint32_t* dst, int stride, int width, int height, const DisplayConstants& k,
                    const DicomImage& img, const uint8_t* mask) {
-    bool ok = drawableImage(img);
+    // Only the pixels the image can reach are shaded; the rest of the pane is black.
+    PixelBox box = drawableImage(img) ? imageBox(k, width, height) : PixelBox{};
     for (int py = 0; py < height; ++py) {
         uint32_t* row = dst + size_t(py) * stride;
+        std::fill(row, row + width, 0xFF000000u);
+        if (py < box.top || py >= box.bottom) continue;
         float v = (float(py) + 0.5f) / float(height);
-        for (int px = 0; px < width; ++px)
-            row[px] = ok ? shadePixel(k, img, (float(px) + 0.5f) / float(width), v, mask) : 0xFF000000u;
+        for (int px = box.left; px < box.right; ++px)
+            row[px] = shadePixel(k, img, (float(px) + 0.5f) / float(width), v, mask);
     }
 }
 

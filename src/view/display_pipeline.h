@@ -45,6 +45,17 @@ struct PaneDrawView {
 
 DisplayConstants makeConstants(const DicomImage& img, const PaneDrawView& view, const PaneOps& ops);
 
+// Pixel columns [left, right) and rows [top, bottom) of a pane, from its top-left corner.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+// The pixels of a width x height pane whose centres may fall inside the image box, with a pixel of
+// margin on every side; every pixel outside it is black.
+PixelBox imageBox(const DisplayConstants& k, int width, int height);
+
 // True when the image's pixel buffer holds a whole frame of its declared layout.
 bool drawableImage(const DicomImage& img);
 

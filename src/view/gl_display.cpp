@@ -44,12 +44,13 @@ GlDisplay::~GlDisplay() { release(); }
 
 void GlDisplay::release() {
     if (!gl_) return;
-    gl_->glDeleteProgram(program_);
+    for (GLuint& program : programs_) gl_->glDeleteProgram(program);
     gl_->glDeleteVertexArrays(1, &vao_);
     gl_->glDeleteBuffers(1, &vbo_);
     gl_->glDeleteBuffers(1, &ubo_);
     gl_->glDeleteTextures(1, &mask_);
-    program_ = vao_ = vbo_ = ubo_ = mask_ = 0;
+    programs_ = {};
+    vao_ = vbo_ = ubo_ = mask_ = 0;
     gl_ = nullptr;
 }
 
@@ -78,37 +79,44 @@ bool GlDisplay::init() {
     return true;
 }
 
-bool GlDisplay::compile() {
+GLuint GlDisplay::linkProgram(int kind) {
+    // The kind is chosen with a define right after the version line.
+    std::string frag = shaders::display_frag;
+    size_t afterVersion = frag.find('\n') + 1;
+    frag.insert(afterVersion, "#define KIND " + std::to_string(kind) + "\n");
     GLuint vs = compileShader(gl_, GL_VERTEX_SHADER, shaders::display_vert, error_);
-    if (!vs) return false;
-    GLuint fs = compileShader(gl_, GL_FRAGMENT_SHADER, shaders::display_frag, error_);
+    if (!vs) return 0;
+    GLuint fs = compileShader(gl_, GL_FRAGMENT_SHADER, frag.c_str(), error_);
     if (!fs) {
         gl_->glDeleteShader(vs);
-        return false;
+        return 0;
     }
-    program_ = gl_->glCreateProgram();
-    gl_->glAttachShader(program_, vs);
-    gl_->glAttachShader(program_, fs);
-    gl_->glLinkProgram(program_);
+    GLuint program = gl_->glCreateProgram();
+    gl_->glAttachShader(program, vs);
+    gl_->glAttachShader(program, fs);
+    gl_->glLinkProgram(program);
     gl_->glDeleteShader(vs);
     gl_->glDeleteShader(fs);
     GLint ok = 0;
-    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error_ = "shader program did not link";
-        return false;
-    }
-    GLuint block = gl_->glGetUniformBlockIndex(program_, "Constants");
+    gl_->glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    GLuint block = ok ? gl_->glGetUniformBlockIndex(program, "Constants") : GL_INVALID_INDEX;
     if (block == GL_INVALID_INDEX) {
-        error_ = "constant block missing";
-        return false;
+        error_ = ok ? "constant block missing" : "shader program did not link";
+        gl_->glDeleteProgram(program);
+        return 0;
     }
-    gl_->glUniformBlockBinding(program_, block, kConstantsBinding);
-    gl_->glUseProgram(program_);
-    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "image8"), 0);
-    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "image16"), 1);
-    gl_->glUniform1i(gl_->glGetUniformLocation(program_, "maskSlice"), 2);
-    paneRectLoc_ = gl_->glGetUniformLocation(program_, "paneRect");
+    gl_->glUniformBlockBinding(program, block, kConstantsBinding);
+    gl_->glUseProgram(program);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program, "image8"), 0);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program, "image16"), 1);
+    gl_->glUniform1i(gl_->glGetUniformLocation(program, "maskSlice"), 2);
+    gl_->glUseProgram(0);
+    return program;
+}
+
+bool GlDisplay::compile() {
+    for (int kind = 0; kind < kKinds; ++kind)
+        if (!(programs_[size_t(kind)] = linkProgram(kind))) return false;
 
     gl_->glGenVertexArrays(1, &vao_);
     gl_->glBindVertexArray(vao_);
@@ -189,10 +197,15 @@ void GlDisplay::clear(int targetWidth, int targetHeight) {
 void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, const DisplayConstants& k,
                          const GlTexture& tex) {
     if (!gl_ || !tex.id || width < 1 || height < 1) return;
+    PixelBox box = imageBox(k, width, height);
+    if (box.width() < 1 || box.height() < 1) return;
     int glY = targetHeight - (y + height);
     gl_->glViewport(x, glY, width, height);
-    gl_->glUseProgram(program_);
-    gl_->glUniform4f(paneRectLoc_, float(x), float(glY), float(width), float(height));
+    // The pane around the image is already black: only the pixels the image can reach are shaded.
+    gl_->glEnable(GL_SCISSOR_TEST);
+    gl_->glScissor(x + box.left, targetHeight - (y + box.bottom), box.width(), box.height());
+    int kind = k.maskMode == 1.0f ? kMask : tex.integer ? kGrey16 : k.isColor == 1.0f ? kColour : kGrey8;
+    gl_->glUseProgram(programs_[size_t(kind)]);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(DisplayConstants), &k);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);
@@ -205,6 +218,7 @@ void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, 
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_->glBindVertexArray(0);
     gl_->glUseProgram(0);
+    gl_->glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace vel

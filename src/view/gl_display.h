@@ -6,6 +6,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <array>
 #include <string>
 
 namespace vel {
@@ -43,12 +44,16 @@ class GlDisplay {
                   const GlTexture& tex);
 
   private:
+    // One program per image kind, each with only its own branch of the shader.
+    enum Kind { kGrey16, kGrey8, kColour, kMask, kKinds };
+
+    GLuint linkProgram(int kind);
     bool compile();
     void release();
 
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ubo_ = 0, mask_ = 0;
-    GLint paneRectLoc_ = -1;
+    std::array<GLuint, kKinds> programs_{};
+    GLuint vao_ = 0, vbo_ = 0, ubo_ = 0, mask_ = 0;
     std::string error_;
 };
 

@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWidget>
 
 namespace vel {
 
@@ -47,32 +49,67 @@ template <class Base> class InputForwarding : public Base {
     ViewportInput& input_;
 };
 
-class GlViewport final : public InputForwarding<QOpenGLWidget>, public Viewport {
+// Draws the panes with the CPU reference into `frame` (width x height, black around the images).
+void drawPanesCpu(QImage& frame, const Viewer& viewer) {
+    frame.fill(Qt::black);
+    for (int pane = 0; pane < layoutPaneCount(viewer.view.layout); ++pane) {
+        PaneGeometry g = paneGeometry(viewer.view, viewer.series, frame.width(), frame.height(), pane);
+        Rect r = g.rect;
+        if (!g.image || r.left < 0 || r.top < 0 || r.right > frame.width() || r.bottom > frame.height() ||
+            r.width() < 1 || r.height() < 1)
+            continue;
+        auto* dst = reinterpret_cast<uint32_t*>(frame.scanLine(r.top)) + r.left;
+        int stride = int(frame.bytesPerLine() / 4);
+        renderPaneCpu(dst, stride, r.width(), r.height(),
+                      makeConstants(*g.image, drawViewOf(viewer.view, g, pane), g.ops), *g.image);
+    }
+}
+
+QSurfaceFormat coreFormat() {
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    return fmt;
+}
+
+// The OpenGL viewport is a plain raster widget: the shader draws the panes into a framebuffer of
+// its own offscreen context, the frame is read back once and the overlays are painted over it with
+// the raster engine. Compared with a QOpenGLWidget this spares the software rasteriser a second
+// full-window pass (compositing the widget's framebuffer into the window) and keeps the rest of the
+// main window on the raster backing store; grabs go through paintEvent like any widget.
+class GlViewport final : public InputForwarding<QWidget>, public Viewport {
   public:
     GlViewport(const Viewer& viewer, const ShellStyle& style, ViewportInput& input, QWidget* parent)
-        : InputForwarding(input, parent), viewer_(viewer), style_(style) {}
+        : InputForwarding(input, parent), viewer_(viewer), style_(style) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        surface_.setFormat(coreFormat());
+        surface_.create();
+        context_.setFormat(coreFormat());
+        if (!context_.create() || !context_.makeCurrent(&surface_)) return;
+        display_ = std::make_unique<GlDisplay>();
+        if (!display_->init()) display_.reset();
+        context_.doneCurrent();
+    }
     ~GlViewport() override {
-        if (!context()) return;
-        makeCurrent();
+        if (!display_ || !context_.makeCurrent(&surface_)) return;
         dropTextures();
+        target_.reset();
         display_.reset();
-        doneCurrent();
+        context_.doneCurrent();
     }
 
     QWidget* widget() override { return this; }
     bool usesGl() const override { return true; }
 
     void createResources(const SeriesList& list) override {
-        if (!display_) return; // initializeGL uploads what is missing
-        makeCurrent();
+        if (!display_ || !context_.makeCurrent(&surface_)) return;
         upload(list);
-        doneCurrent();
+        context_.doneCurrent();
     }
     void releaseResources() override {
-        if (!display_) return;
-        makeCurrent();
+        if (!display_ || !context_.makeCurrent(&surface_)) return;
         dropTextures();
-        doneCurrent();
+        context_.doneCurrent();
     }
     void reorderResources(const std::vector<int32_t>& newOrder) override {
         std::vector<std::vector<GlTexture>> moved;
@@ -81,31 +118,40 @@ class GlViewport final : public InputForwarding<QOpenGLWidget>, public Viewport 
                                                                        : std::vector<GlTexture>{});
         textures_ = std::move(moved);
     }
-    QImage grabImage() override { return grabFramebuffer(); }
+    QImage grabImage() override { return grab().toImage(); }
 
   protected:
-    void initializeGL() override {
-        display_ = std::make_unique<GlDisplay>();
-        if (!display_->init()) {
-            display_.reset();
-            return;
-        }
-        upload(viewer_.series);
-    }
-
-    void paintGL() override {
+    void paintEvent(QPaintEvent*) override {
+        double dpr = devicePixelRatioF();
+        QSize size(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
+        if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+        if (!display_ || !renderGl(dpr)) drawPanesCpu(frame_, viewer_);
+        frame_.setDevicePixelRatio(dpr);
         QPainter p(this);
-        if (display_) {
-            // The painter's engine must not keep assumptions about GL state across our own calls.
-            p.beginNativePainting();
-            if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
-            drawPanes();
-            p.endNativePainting();
-        }
+        p.drawImage(0, 0, frame_);
         drawOverlays(p, viewer_, style_, width(), height(), logicalDpiX() / 96.0);
     }
 
   private:
+    // The panes drawn by the shader and read back into frame_; false when the context is lost.
+    bool renderGl(double dpr) {
+        if (!context_.makeCurrent(&surface_)) return false;
+        if (!target_ || target_->size() != frame_.size())
+            target_ = std::make_unique<QOpenGLFramebufferObject>(frame_.size());
+        bool ok = target_->bind();
+        if (ok) {
+            if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
+            drawPanes(dpr);
+            // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
+            context_.functions()->glReadPixels(0, 0, frame_.width(), frame_.height(), GL_BGRA,
+                                               GL_UNSIGNED_BYTE, frame_.bits());
+            frame_.mirror();
+            target_->release();
+        }
+        context_.doneCurrent();
+        return ok;
+    }
+
     void upload(const SeriesList& list) {
         for (size_t s = textures_.size(); s < list.size(); ++s) {
             std::vector<GlTexture> row;
@@ -120,10 +166,9 @@ class GlViewport final : public InputForwarding<QOpenGLWidget>, public Viewport 
         textures_.clear();
     }
 
-    void drawPanes() {
-        double dpr = devicePixelRatioF();
-        int targetH = int(height() * dpr);
-        display_->clear(int(width() * dpr), targetH);
+    void drawPanes(double dpr) {
+        int targetH = frame_.height();
+        display_->clear(frame_.width(), targetH);
         for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
             PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
             if (!g.image || size_t(g.series) >= textures_.size()) continue;
@@ -137,8 +182,12 @@ class GlViewport final : public InputForwarding<QOpenGLWidget>, public Viewport 
 
     const Viewer& viewer_;
     const ShellStyle& style_;
+    QOffscreenSurface surface_;
+    QOpenGLContext context_;
     std::unique_ptr<GlDisplay> display_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::vector<std::vector<GlTexture>> textures_;
+    QImage frame_;
 };
 
 class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
@@ -158,18 +207,7 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
   protected:
     void paintEvent(QPaintEvent*) override {
         QImage frame(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-        frame.fill(Qt::black);
-        for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
-            PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
-            Rect r = g.rect;
-            if (!g.image || r.left < 0 || r.top < 0 || r.right > frame.width() || r.bottom > frame.height() ||
-                r.width() < 1 || r.height() < 1)
-                continue;
-            auto* dst = reinterpret_cast<uint32_t*>(frame.scanLine(r.top)) + r.left;
-            int stride = int(frame.bytesPerLine() / 4);
-            renderPaneCpu(dst, stride, r.width(), r.height(),
-                          makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops), *g.image);
-        }
+        drawPanesCpu(frame, viewer_);
         QPainter p(this);
         p.drawImage(0, 0, frame);
         drawOverlays(p, viewer_, style_, width(), height(), logicalDpiX() / 96.0);
@@ -183,9 +221,7 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
 } // namespace
 
 bool probeOpenGl(std::string& error) {
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat fmt = coreFormat();
     QOffscreenSurface surface;
     surface.setFormat(fmt);
     surface.create();

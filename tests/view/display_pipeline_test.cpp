@@ -157,6 +157,52 @@ TEST(DisplayPixel, TruncatedPixelBufferDrawsBlack) {
     for (uint32_t px : out) EXPECT_EQ(px, 0xFF000000u);
 }
 
+// Drawing may skip every pixel outside imageBox: each of them must shade black, and the box must
+// not be much larger than the lit pixels.
+TEST(DisplayPixel, ImageBoxHoldsEveryLitPixel) {
+    DicomImage img = image16(std::vector<uint16_t>(64 * 40, 1000), 64);
+    struct Case {
+        const char* name;
+        int width, height;
+        float zoom, panX, panY;
+        PaneOps ops;
+    };
+    for (const Case& c :
+         {Case{"fit, wide pane", 300, 120, 1, 0, 0, {}}, Case{"fit, tall pane", 90, 250, 1, 0, 0, {}},
+          Case{"rotated", 200, 200, 1, 0, 0, {1, false, false, false}},
+          Case{"zoomed out with pan", 257, 143, 0.37f, 0.21f, -0.13f, {}},
+          Case{"zoomed in past the pane", 160, 100, 5, 0.1f, 0.05f, {}},
+          Case{"panned off the pane", 100, 100, 1, 3, 0, {}}}) {
+        SCOPED_TRACE(c.name);
+        PaneDrawView view = window(500, 1000);
+        view.zoom = c.zoom;
+        view.panX = c.panX;
+        view.panY = c.panY;
+        view.width = c.width;
+        view.height = c.height;
+        DisplayConstants k = makeConstants(img, view, c.ops);
+        PixelBox box = imageBox(k, c.width, c.height);
+        PixelBox lit{c.width, c.height, 0, 0};
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (shadePixel(k, img, (x + 0.5f) / float(c.width), (y + 0.5f) / float(c.height)) !=
+                    0xFF000000u) {
+                    lit = {std::min(lit.left, x), std::min(lit.top, y), std::max(lit.right, x + 1),
+                           std::max(lit.bottom, y + 1)};
+                }
+        if (lit.right == 0) {
+            EXPECT_EQ(box.width() * box.height(), 0);
+            continue;
+        }
+        EXPECT_LE(box.left, lit.left);
+        EXPECT_LE(box.top, lit.top);
+        EXPECT_GE(box.right, lit.right);
+        EXPECT_GE(box.bottom, lit.bottom);
+        EXPECT_LE(lit.left - box.left + box.right - lit.right, 4);
+        EXPECT_LE(lit.top - box.top + box.bottom - lit.bottom, 4);
+    }
+}
+
 TEST(AutoWindow, FullRangeOfRescaledValues) {
     DicomImage img = image16({0xFC18, 0x0064}, 2, true); // -1000 and 100
     img.rescaleSlope = 2;
