@@ -9,4 +9,12 @@ cmake --build build-bench -j "$(nproc)"
 bash scripts/fetch-test-data.sh build-bench/testdata
 export VELDOR_TESTDATA=$top/build-bench/testdata VELDOR_BIN=$top/build-bench/bin
 if [ $# -eq 0 ]; then set -- $(ls build-bench/bin | grep '^bench_' || true); fi
-for b in "$@"; do echo "== $b"; "build-bench/bin/$b"; done
+for b in "$@"; do
+  echo "== $b"
+  # The display benchmark draws real windows: give it a virtual display when there is none.
+  if [ "$b" = bench_view_fps ] && [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "build-bench/bin/$b"
+  else
+    "build-bench/bin/$b"
+  fi
+done
