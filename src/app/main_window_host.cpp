@@ -8,10 +8,10 @@
 #include "app/toolbar.h"
 #include "load/recent.h"
 #include "load/text_table.h"
+#include "view/measure_text_box.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -121,28 +121,18 @@ void MainWindow::autoWindow() {
 void MainWindow::newWindow(int mode) { startInstance(mode); }
 
 void MainWindow::editWindow() {
-    auto* edit = new QLineEdit(viewport_->widget());
-    WindowValues w = effectiveWindow(viewer_.view, viewer_.view.activePane);
+    const WindowValues w = effectiveWindow(viewer_.view, viewer_.view.activePane);
+    // The same one-line box as the text tool's: Enter or losing the focus commits, Esc cancels.
+    const QPoint corner(kWindowEditInset, kWindowEditInset);
+    auto* edit = new MeasureTextBox(viewport_->widget(),
+                                    corner + QPoint(MeasureTextBox::kOffsetX, MeasureTextBox::kOffsetY),
+                                    style_.ui13, [this](const QString& text) {
+                                        if (applyWindowText(viewer_.view, text.toUtf8().constData()))
+                                            refreshShell();
+                                    });
+    edit->resize(kWindowEditSize);
     edit->setText(QString::asprintf("%.0f,%.0f", double(w.center), double(w.width)));
-    edit->setGeometry(QRect(QPoint(kWindowEditInset, kWindowEditInset), kWindowEditSize));
-    edit->setFont(style_.ui13);
     edit->selectAll();
-    edit->show();
-    edit->setFocus();
-    auto finish = [this, edit](bool commit) {
-        if (!edit->isVisible()) return;
-        if (commit && applyWindowText(viewer_.view, edit->text().toUtf8().constData())) refreshShell();
-        edit->hide();
-        edit->deleteLater();
-        viewport_->widget()->setFocus();
-    };
-    connect(edit, &QLineEdit::returnPressed, edit, [finish] { finish(true); });
-    connect(edit, &QLineEdit::editingFinished, edit, [finish] { finish(true); });
-    auto* esc = new QAction(edit);
-    esc->setShortcut(Qt::Key_Escape);
-    esc->setShortcutContext(Qt::WidgetShortcut);
-    edit->addAction(esc);
-    connect(esc, &QAction::triggered, edit, [finish] { finish(false); });
 }
 
 bool MainWindow::resortSeries() { return vel::resortSeries(viewer_.series, viewer_.sort, seriesHooks()); }
