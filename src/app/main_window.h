@@ -162,6 +162,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void dropPaths(const QList<QUrl>& urls);
     // The measuring tools' input (main_window_measure.cpp); false when the tool does not measure.
     PaneGeometry activePaneGeometry() const;
+    PaneTarget drawingTarget(const PaneGeometry& g) const;
     bool measurePress(QPoint pos);
     bool measureMove(QPoint pos);
     bool measureRelease(QPoint pos);

@@ -36,12 +36,27 @@ bool MainWindow::measurePress(QPoint pos) {
     return true;
 }
 
+// The active pane's mapping with the image the measurement in progress lies on, so that results
+// come from that image even when the pane was scrolled meanwhile.
+PaneTarget MainWindow::drawingTarget(const PaneGeometry& g) const {
+    PaneTarget t = paneTarget(g);
+    const MeasureRecord& rec = viewer_.measures.inProgress();
+    if (!viewer_.measures.pending() || rec.series < 0 || size_t(rec.series) >= viewer_.series.size())
+        return t;
+    const std::vector<DicomImage>& images = viewer_.series[size_t(rec.series)].images;
+    if (rec.frame < 0 || size_t(rec.frame) >= images.size()) return t;
+    t.image = &images[size_t(rec.frame)];
+    t.series = rec.series;
+    t.frame = rec.frame;
+    return t;
+}
+
 bool MainWindow::measureMove(QPoint pos) {
     if (!viewer_.measures.pending()) return false;
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
     if (!g.image || !at) return false;
-    viewer_.measures.move(paneTarget(g), at->x, at->y);
+    viewer_.measures.move(drawingTarget(g), at->x, at->y);
     repaintViewport();
     return true;
 }
@@ -51,7 +66,7 @@ bool MainWindow::measureRelease(QPoint pos) {
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
     if (!g.image || !at) return false;
-    viewer_.measures.release(paneTarget(g), at->x, at->y);
+    viewer_.measures.release(drawingTarget(g), at->x, at->y);
     repaintViewport();
     return true;
 }
@@ -80,7 +95,7 @@ void MainWindow::deleteAllMeasurements() {
 bool MainWindow::polygonInProgress() { return viewer_.measures.polygonPending(); }
 
 void MainWindow::finishPolygon() {
-    viewer_.measures.finishPolygon(paneTarget(activePaneGeometry()));
+    viewer_.measures.finishPolygon(drawingTarget(activePaneGeometry()));
     repaintViewport();
 }
 

@@ -81,7 +81,9 @@ bool MeasureEditor::press(const PaneTarget& pane, double ix, double iy, double s
         pending_ = false;
         return true;
     }
-    if (pending_)
+    // A press on another image (another pane, or the pane scrolled meanwhile) starts afresh there:
+    // one record never mixes the points of two images.
+    if (pending_ && showsImage(current_, pane))
         addPoint(pane, ix, iy, sx, sy);
     else
         start(pane, ix, iy);

@@ -195,6 +195,26 @@ TEST(MeasureEditor, ChangingTheToolCancels) {
     EXPECT_TRUE(ed.records().empty());
 }
 
+TEST(MeasureEditor, PressOnAnotherImageStartsAfresh) {
+    struct Case {
+        const char* name;
+        PaneTarget other;
+    };
+    for (const Case& c : {Case{"another frame", pane(0, 1)}, Case{"another series", pane(1, 0)}}) {
+        SCOPED_TRACE(c.name);
+        MeasureEditor ed;
+        ed.setTool(toolAngle);
+        click(ed, 10, 10);
+        click(ed, 20, 10);
+        click(ed, 30, 30, c.other);
+        ASSERT_TRUE(ed.pending());
+        EXPECT_EQ(ed.inProgress().count, 1);
+        EXPECT_EQ(ed.inProgress().series, c.other.series);
+        EXPECT_EQ(ed.inProgress().frame, c.other.frame);
+        EXPECT_TRUE(ed.records().empty());
+    }
+}
+
 TEST(MeasureEditor, BoxesNormaliseAndDropEmptyDrags) {
     MeasureEditor ed;
     ed.setTool(toolEllipse);
