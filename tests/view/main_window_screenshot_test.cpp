@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "load/text_table.h"
+#include "view/export_capture.h"
 #include "view/overlays.h"
 
 #include "test_data.h"
@@ -160,6 +161,28 @@ TEST_F(MainWindowScreenshot, CornerTextsAnonymisedAndHiddenByTab) {
             changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, 50); // the drawn name went away from the top-right corner
     window->setViewFlag(ViewFlag::cornerTexts, true);
+}
+
+// Export and the clipboard grab the viewport through the widget, not the screen: both must give
+// what the screen shows.
+TEST_F(MainWindowScreenshot, ViewportGrabsMatchTheScreen) {
+    QImage screen = shot();
+    QRect vp = window->viewportRect();
+    struct Case {
+        const char* name;
+        QImage grab;
+    };
+    for (const Case& c : {Case{"export", window->viewport().grabImage()},
+                          Case{"clipboard", captureWindow(window->viewport().widget())}}) {
+        SCOPED_TRACE(c.name);
+        QImage grab = c.grab.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(grab.size(), vp.size());
+        int differing = 0;
+        for (int y = 0; y < vp.height(); ++y)
+            for (int x = 0; x < vp.width(); ++x)
+                differing += colourDistance(grab.pixel(x, y), screen.pixel(vp.left() + x, vp.top() + y)) > 6;
+        EXPECT_LE(differing, vp.width() * vp.height() / 1000);
+    }
 }
 
 TEST_F(MainWindowScreenshot, EmptyPaneShowsOnlyTheDropHint) {
