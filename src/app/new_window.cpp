@@ -13,7 +13,8 @@ QStringList instanceArguments(int mode, const RecentList& recent) {
 }
 
 bool startInstance(int mode) {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), instanceArguments(mode, loadRecent()));
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   instanceArguments(mode, loadRecent()));
 }
 
 } // namespace vel
