@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vel {
 
@@ -10,6 +13,9 @@ namespace {
 constexpr size_t kAutoWindowSamples = 200000;
 // Keeps window/level finite when a caller hands in a zero width.
 constexpr float kMinWidth = 1e-3f;
+// The CPU path spreads a pane over at most this many threads, each with at least this many pixels.
+constexpr unsigned kMaxRenderThreads = 8;
+constexpr int64_t kPixelsPerThread = 65536;
 
 float mixf(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 
@@ -174,14 +180,30 @@ void renderPaneCpu(uint32_t* dst, int stride, int width, int height, const Displ
                    const DicomImage& img, const uint8_t* mask) {
     // Only the pixels the image can reach are shaded; the rest of the pane is black.
     PixelBox box = drawableImage(img) ? imageBox(k, width, height) : PixelBox{};
-    for (int py = 0; py < height; ++py) {
-        uint32_t* row = dst + size_t(py) * stride;
-        std::fill(row, row + width, 0xFF000000u);
-        if (py < box.top || py >= box.bottom) continue;
-        float v = (float(py) + 0.5f) / float(height);
-        for (int px = box.left; px < box.right; ++px)
-            row[px] = shadePixel(k, img, (float(px) + 0.5f) / float(width), v, mask);
+    auto rows = [&](int from, int to) {
+        for (int py = from; py < to; ++py) {
+            uint32_t* row = dst + size_t(py) * stride;
+            std::fill(row, row + width, 0xFF000000u);
+            if (py < box.top || py >= box.bottom) continue;
+            float v = (float(py) + 0.5f) / float(height);
+            for (int px = box.left; px < box.right; ++px)
+                row[px] = shadePixel(k, img, (float(px) + 0.5f) / float(width), v, mask);
+        }
+    };
+    // Every pixel stands alone, so bands of rows go to the other cores; small panes stay on this one.
+    int bands = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxRenderThreads));
+    if (int64_t(box.width()) * box.height() < kPixelsPerThread) bands = 1;
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) {
+        int from = int(int64_t(height) * b / bands), to = int(int64_t(height) * (b + 1) / bands);
+        try {
+            helpers.emplace_back(rows, from, to);
+        } catch (const std::system_error&) {
+            rows(from, to); // no thread to be had: this one draws the band
+        }
     }
+    rows(0, height / bands);
+    for (std::thread& t : helpers) t.join();
 }
 
 std::optional<WindowValues> autoWindowRange(const DicomImage& img) {
