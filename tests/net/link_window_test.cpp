@@ -171,6 +171,7 @@ TEST(LinkInputBox, ConfirmAndCancel) {
                       key(w.edit(), Qt::Key_Escape);
                   },
                   false, "start"},
+             Case{"Esc on the window", [&](InputBoxWindow& w) { key(w, Qt::Key_Escape); }, false, "start"},
              Case{"close mark", [&](InputBoxWindow& w) { release(w, w.closeRect().center()); }, false,
                   "start"},
              Case{"Cancel button", [&](InputBoxWindow& w) { release(w, w.cancelRect().center()); }, false,

@@ -66,14 +66,18 @@ void InputBoxWindow::mouseReleaseEvent(QMouseEvent* e) {
         finish(false);
 }
 
+bool InputBoxWindow::handleKey(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+    finish(key != Qt::Key_Escape);
+    return true;
+}
+
+void InputBoxWindow::keyPressEvent(QKeyEvent* e) {
+    if (!handleKey(e->key())) QWidget::keyPressEvent(e);
+}
+
 bool InputBoxWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-            finish(key != Qt::Key_Escape);
-            return true;
-        }
-    }
+    if (e->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(e)->key())) return true;
     return QWidget::eventFilter(watched, e);
 }
 

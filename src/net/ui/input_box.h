@@ -30,10 +30,13 @@ class InputBoxWindow final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void finish(bool confirmed);
+    // Enter confirms and Esc cancels; false for any other key.
+    bool handleKey(int key);
 
     QString title_, hint_;
     LinkColours colours_;
