@@ -276,10 +276,13 @@ TEST_F(MeasureWindow, DisplaySwitchesHideTheLabels) {
     }
     s.measurementsHidden = false;
     s.annotations = true;
-    key(Qt::Key_M);
-    EXPECT_FALSE(drawn(label));
-    key(Qt::Key_M);
-    EXPECT_TRUE(drawn(label));
+    for (int k : {Qt::Key_M, Qt::Key_F12}) {
+        SCOPED_TRACE(k);
+        key(k);
+        EXPECT_FALSE(drawn(label));
+        key(k);
+        EXPECT_TRUE(drawn(label));
+    }
 }
 
 TEST_F(MeasureWindow, TextBoxCommitsOnEnterAndCancelsOnEsc) {
