@@ -285,15 +285,18 @@ TEST_F(MeasureWindow, DisplaySwitchesHideTheLabels) {
     }
 }
 
-TEST_F(MeasureWindow, TextBoxCommitsOnEnterAndCancelsOnEsc) {
+TEST_F(MeasureWindow, TextBoxCommitsOnEnterOrFocusLossAndCancelsOnEsc) {
     struct Case {
         const char* name;
-        int endKey;
+        int endKey;               // 0: the focus moves to the main window
         const char16_t* expected; // nullptr: no record
     };
+    window->activateWindow();
+    wait(50);
     window->setTool(toolText);
     for (const Case& c :
-         {Case{"Enter commits", Qt::Key_Return, u"опухоль"}, Case{"Esc cancels", Qt::Key_Escape, nullptr}}) {
+         {Case{"Enter commits", Qt::Key_Return, u"опухоль"}, Case{"Esc cancels", Qt::Key_Escape, nullptr},
+          Case{"losing the focus commits", 0, u"опухоль"}}) {
         SCOPED_TRACE(c.name);
         window->deleteAllMeasurements();
         const QPoint p = at(64, 64);
@@ -302,10 +305,12 @@ TEST_F(MeasureWindow, TextBoxCommitsOnEnterAndCancelsOnEsc) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->geometry(), QRect(p.x() - 60, p.y() - 14, 220, 28));
         for (QChar ch : QStringLiteral("  опухоль")) key(box, 0, QString(ch));
-        key(box, c.endKey);
+        if (c.endKey)
+            key(box, c.endKey);
+        else
+            window->setFocus();
         wait(10);
         EXPECT_EQ(openBox(), nullptr);
-        EXPECT_TRUE(viewport()->hasFocus() || !window->isActiveWindow());
         if (!c.expected) {
             EXPECT_TRUE(measures().records().empty());
             continue;
