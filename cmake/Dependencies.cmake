@@ -8,6 +8,7 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(CHARLS REQUIRED IMPORTED_TARGET charls)
 find_package(DCMTK REQUIRED CONFIG) # only its 12-bit JPEG codec, DCMTK::dcmjpeg
+find_package(mimalloc REQUIRED CONFIG) # target mimalloc: the images' pixel memory
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(CURL)
 

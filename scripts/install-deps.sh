@@ -8,6 +8,7 @@ apt_packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libzip-dev libturbojpeg0-dev libopenjp2-7-dev libopenjp2-tools openjph-tools libcharls-dev libdcmtk-dev
+  libmimalloc-dev
   libcurl4-openssl-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   xvfb xauth

@@ -3,6 +3,8 @@
 // layout: greyscale is one native sample per pixel (1 byte at 8 bits allocated, else 2 bytes
 // little endian, signed when pixelSigned); colour is always 8-bit RGBA with A = 255.
 
+#include "dicom/pixel_memory.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -55,7 +57,7 @@ struct DicomImageFields {
     float rescaleIntercept = 0.0f;
     float windowCenter = 0.0f;
     float windowWidth = 0.0f;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     int32_t instanceNumber = 0;
     int32_t positionKey = 0;
     int32_t acquisitionTime = 0;

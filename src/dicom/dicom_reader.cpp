@@ -73,7 +73,7 @@ bool isExplicitVr(std::string_view transferSyntax, std::span<const uint8_t> data
 // Interleaved R, G, B triplets become R, G, B, 255.
 void expandRgbToRgba(DicomImage& image) {
     const size_t count = image.pixels.size() / 3;
-    std::vector<uint8_t> rgba(count * 4);
+    PixelBytes rgba(count * 4);
     for (size_t i = 0; i < count; ++i) {
         rgba[i * 4 + 0] = image.pixels[i * 3 + 0];
         rgba[i * 4 + 1] = image.pixels[i * 3 + 1];

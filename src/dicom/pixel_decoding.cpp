@@ -57,7 +57,7 @@ void storeDecodedRgba(DicomImage& image, uint32_t width, uint32_t height, std::v
     image.isColor = true;
     image.windowCenter = kColourWindowCenter;
     image.windowWidth = kColourWindowWidth;
-    image.pixels = std::move(rgba);
+    image.pixels.assign(rgba.begin(), rgba.end());
 }
 
 } // namespace vel

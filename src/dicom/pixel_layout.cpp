@@ -24,14 +24,14 @@ bool isYbrFull(const DicomImage& image) {
 
 size_t pixelCount(const DicomImage& image) { return size_t(image.rows) * image.columns; }
 
-void swapBytes(std::vector<uint8_t>& data, size_t unit) {
+void swapBytes(PixelBytes& data, size_t unit) {
     for (size_t i = 0; i + unit <= data.size(); i += unit)
         std::reverse(data.begin() + i, data.begin() + i + unit);
 }
 
 // Y1 Y2 Cb Cr for each pair of pixels becomes Y Cb Cr for each pixel.
-std::vector<uint8_t> expand422(const std::vector<uint8_t>& in, const DicomImage& image) {
-    std::vector<uint8_t> out(pixelCount(image) * 3);
+PixelBytes expand422(const PixelBytes& in, const DicomImage& image) {
+    PixelBytes out(pixelCount(image) * 3);
     for (size_t row = 0; row < image.rows; ++row) {
         const uint8_t* src = in.data() + row * image.columns * 2;
         uint8_t* dst = out.data() + row * image.columns * 3;
@@ -45,8 +45,8 @@ std::vector<uint8_t> expand422(const std::vector<uint8_t>& in, const DicomImage&
     return out;
 }
 
-std::vector<uint8_t> interleavePlanes(const std::vector<uint8_t>& in, size_t pixels, size_t bytesPerSample) {
-    std::vector<uint8_t> out(pixels * 3 * bytesPerSample);
+PixelBytes interleavePlanes(const PixelBytes& in, size_t pixels, size_t bytesPerSample) {
+    PixelBytes out(pixels * 3 * bytesPerSample);
     for (size_t s = 0; s < 3; ++s)
         for (size_t i = 0; i < pixels; ++i)
             std::copy_n(in.data() + (s * pixels + i) * bytesPerSample, bytesPerSample,
@@ -55,9 +55,9 @@ std::vector<uint8_t> interleavePlanes(const std::vector<uint8_t>& in, size_t pix
 }
 
 // Keeps the top 8 significant bits of each little-endian sample.
-std::vector<uint8_t> narrowTo8(const std::vector<uint8_t>& in, size_t bytesPerSample, int significantBits) {
+PixelBytes narrowTo8(const PixelBytes& in, size_t bytesPerSample, int significantBits) {
     const int shift = std::clamp(significantBits - 8, 0, int(bytesPerSample) * 8 - 8);
-    std::vector<uint8_t> out(in.size() / bytesPerSample);
+    PixelBytes out(in.size() / bytesPerSample);
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t v = 0;
         for (size_t b = 0; b < bytesPerSample; ++b) v |= uint32_t(in[i * bytesPerSample + b]) << (8 * b);
@@ -69,7 +69,7 @@ std::vector<uint8_t> narrowTo8(const std::vector<uint8_t>& in, size_t bytesPerSa
 uint8_t clampByte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
 // Full-range YCbCr to RGB with the coefficients of ITU-R BT.601.
-void ybrFullToRgb(std::vector<uint8_t>& data) {
+void ybrFullToRgb(PixelBytes& data) {
     for (size_t i = 0; i + 2 < data.size(); i += 3) {
         const double y = data[i], cb = data[i + 1] - 128.0, cr = data[i + 2] - 128.0;
         data[i] = clampByte(y + 1.402 * cr);
@@ -103,7 +103,7 @@ bool applyPalette(DicomImage& image) {
     const bool wide = image.bitsAllocated == 16;
     if (!wide && image.bitsAllocated != 8) return false;
     if (image.pixels.size() < pixels * (wide ? 2 : 1)) return false;
-    std::vector<uint8_t> rgb(pixels * 3);
+    PixelBytes rgb(pixels * 3);
     for (size_t i = 0; i < pixels; ++i) {
         const int32_t index = wide ? image.pixels[2 * i] | image.pixels[2 * i + 1] << 8 : image.pixels[i];
         for (int c = 0; c < 3; ++c) {
@@ -121,7 +121,7 @@ bool applyPalette(DicomImage& image) {
 }
 
 // Sign-extends `bits`-bit samples held in 16-bit little-endian words.
-void signExtend16(std::vector<uint8_t>& data, int bits) {
+void signExtend16(PixelBytes& data, int bits) {
     const uint16_t sign = uint16_t(1u << (bits - 1)), mask = uint16_t((1u << bits) - 1);
     for (size_t i = 0; i + 1 < data.size(); i += 2) {
         uint16_t v = uint16_t(data[i] | data[i + 1] << 8) & mask;
@@ -131,15 +131,15 @@ void signExtend16(std::vector<uint8_t>& data, int bits) {
     }
 }
 
-void signExtend8(std::vector<uint8_t>& data, int bits) {
+void signExtend8(PixelBytes& data, int bits) {
     const uint8_t sign = uint8_t(1u << (bits - 1)), mask = uint8_t((1u << bits) - 1);
     for (uint8_t& b : data) b = (b & sign) ? uint8_t(b | ~mask) : uint8_t(b & mask);
 }
 
 // A decoded greyscale frame in the dataset's sample width (16 bits when the codec needs more).
-std::vector<uint8_t> greyscaleSamples(const DecodedFrame& f, bool wide) {
-    if ((f.bitsAllocated == 16) == wide) return f.data;
-    std::vector<uint8_t> out;
+PixelBytes greyscaleSamples(const DecodedFrame& f, bool wide) {
+    if ((f.bitsAllocated == 16) == wide) return PixelBytes(f.data.begin(), f.data.end());
+    PixelBytes out;
     if (wide) {
         out.resize(f.data.size() * 2);
         for (size_t i = 0; i < f.data.size(); ++i) {
@@ -151,8 +151,8 @@ std::vector<uint8_t> greyscaleSamples(const DecodedFrame& f, bool wide) {
 }
 
 // One bit per pixel, least significant bit first, becomes one byte (0 or 1) per pixel.
-std::vector<uint8_t> unpackBits(const std::vector<uint8_t>& in, size_t pixels) {
-    std::vector<uint8_t> out(pixels);
+PixelBytes unpackBits(const PixelBytes& in, size_t pixels) {
+    PixelBytes out(pixels);
     for (size_t i = 0; i < pixels; ++i) out[i] = uint8_t(in[i / 8] >> (i % 8) & 1);
     return out;
 }
@@ -197,7 +197,7 @@ bool storeDecodedFrame(DecodedFrame&& frame, DicomImage& image) {
     image.rows = frame.height;
     image.columns = frame.width;
     if (frame.samples == 3) {
-        image.pixels = std::move(frame.data);
+        image.pixels.assign(frame.data.begin(), frame.data.end());
         const int significant =
             std::min<int>(frame.precision, image.bitsStored ? image.bitsStored : frame.precision);
         return finishColour(image, frame.bytesPerSample(), significant);
