@@ -160,12 +160,12 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void repaintViewport();
     void afterViewChange(bool frameMoved);
     void dropPaths(const QList<QUrl>& urls);
-    // The measuring tools' input (main_window_measure.cpp); false when the tool does not measure.
+    // The measuring tools' input (main_window_measure.cpp); other tools leave it alone.
     PaneGeometry activePaneGeometry() const;
     PaneTarget drawingTarget(const PaneGeometry& g) const;
-    bool measurePress(QPoint pos);
-    bool measureMove(QPoint pos);
-    bool measureRelease(QPoint pos);
+    void measurePress(QPoint pos);
+    void measureMove(QPoint pos);
+    void measureRelease(QPoint pos);
     void openTextBox(QPoint pos, const PaneGeometry& g, PointF at);
     void clearMeasurementsForLoad();
 

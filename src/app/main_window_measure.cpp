@@ -19,21 +19,20 @@ PaneGeometry MainWindow::activePaneGeometry() const {
 }
 
 // The press has already made the pane under the pointer the active one.
-bool MainWindow::measurePress(QPoint pos) {
+void MainWindow::measurePress(QPoint pos) {
     const int tool = viewer_.view.tool;
-    if (!measuresOrErases(tool)) return false;
+    if (!measuresOrErases(tool)) return;
     const PaneGeometry g = activePaneGeometry();
-    if (!g.image) return true;
+    if (!g.image) return;
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y());
     if (tool == toolText) {
         if (at) openTextBox(pos, g, *at);
-        return true;
+        return;
     }
     // Off the image the editor ignores the press; the eraser works in screen space only.
     const PointF p = at.value_or(PointF{-1, -1});
     viewer_.measures.press(paneTarget(g), p.x, p.y, pos.x(), pos.y());
     repaintViewport();
-    return true;
 }
 
 // The active pane's mapping with the image the measurement in progress lies on, so that results
@@ -51,24 +50,22 @@ PaneTarget MainWindow::drawingTarget(const PaneGeometry& g) const {
     return t;
 }
 
-bool MainWindow::measureMove(QPoint pos) {
-    if (!viewer_.measures.pending()) return false;
+void MainWindow::measureMove(QPoint pos) {
+    if (!viewer_.measures.pending()) return;
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
-    if (!g.image || !at) return false;
+    if (!g.image || !at) return;
     viewer_.measures.move(drawingTarget(g), at->x, at->y);
     repaintViewport();
-    return true;
 }
 
-bool MainWindow::measureRelease(QPoint pos) {
-    if (!viewer_.measures.pending()) return false;
+void MainWindow::measureRelease(QPoint pos) {
+    if (!viewer_.measures.pending()) return;
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
-    if (!g.image || !at) return false;
+    if (!g.image || !at) return;
     viewer_.measures.release(drawingTarget(g), at->x, at->y);
     repaintViewport();
-    return true;
 }
 
 void MainWindow::openTextBox(QPoint pos, const PaneGeometry& g, PointF at) {
