@@ -18,11 +18,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace {
 
-constexpr int kFrames = 120;
+// Each case steps at least this many frames and for at least this long, so that a burst of other
+// work on a shared machine weighs less.
+constexpr int kMinFrames = 120;
+constexpr qint64 kMinMilliseconds = 3000;
+
+// Frames per second, and the process's processor time per frame (all threads, llvmpipe's included):
+// the second figure depends far less on what else the machine is running.
+struct Rate {
+    double fps = 0, cpuMs = 0;
+};
+
+template <class DrawFrame> Rate runFrames(DrawFrame drawFrame) {
+    QElapsedTimer t;
+    t.start();
+    std::clock_t cpu0 = std::clock();
+    int frames = 0;
+    for (; frames < kMinFrames || t.elapsed() < kMinMilliseconds; ++frames) drawFrame();
+    double cpuMs = double(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;
+    return {frames * 1000.0 / std::max<qint64>(1, t.elapsed()), cpuMs / frames};
+}
 
 class NoInput : public vel::ViewportInput {
     void viewportPress(QMouseEvent&) override {}
@@ -48,7 +68,7 @@ vel::Series loadSeries(const std::filesystem::path& folder) {
     return s;
 }
 
-double measure(bool gl, int layout, vel::Viewer& viewer) {
+Rate measure(bool gl, int layout, vel::Viewer& viewer) {
     vel::ShellStyle style;
     NoInput input;
     viewer.view = vel::ViewState{};
@@ -66,35 +86,30 @@ double measure(bool gl, int layout, vel::Viewer& viewer) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     vp->createResources(viewer.series);
     w->repaint();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kFrames; ++i) {
+    return runFrames([&] {
         vel::stepFrame(viewer.view, viewer.series, 1);
         w->repaint();
-    }
-    return kFrames * 1000.0 / std::max<qint64>(1, t.elapsed());
+    });
 }
 
 // The display pass alone: the shader drawing the panes into an offscreen framebuffer, without
 // overlays and without the window system's compositing.
-double measureShaderOnly(int layout, vel::Viewer& viewer) {
+Rate measureShaderOnly(int layout, vel::Viewer& viewer) {
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext ctx;
-    if (!ctx.create() || !ctx.makeCurrent(&surface)) return 0;
+    if (!ctx.create() || !ctx.makeCurrent(&surface)) return {};
     QOpenGLFramebufferObject fbo(1600, 900);
     fbo.bind();
     vel::GlDisplay display;
-    if (!display.init()) return 0;
+    if (!display.init()) return {};
     std::vector<vel::GlTexture> textures;
     for (const auto& img : viewer.series[0].images) textures.push_back(display.uploadImage(img));
     viewer.view = vel::ViewState{};
     vel::setLayout(viewer.view, layout);
     for (auto& s : viewer.view.paneSeries) s = 0;
     vel::resetView(viewer.view, viewer.series);
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kFrames; ++i) {
+    Rate rate = runFrames([&] {
         vel::stepFrame(viewer.view, viewer.series, 1);
         display.clear(1600, 900);
         for (int pane = 0; pane < vel::layoutPaneCount(layout); ++pane) {
@@ -105,10 +120,9 @@ double measureShaderOnly(int layout, vel::Viewer& viewer) {
                              textures[size_t(g.frame)]);
         }
         ctx.functions()->glFinish();
-    }
-    double fps = kFrames * 1000.0 / std::max<qint64>(1, t.elapsed());
+    });
     for (auto& tex : textures) display.releaseTexture(tex);
-    return fps;
+    return rate;
 }
 
 } // namespace
@@ -133,17 +147,19 @@ int main(int argc, char** argv) {
     // Optional arguments pick cases by name, e.g. "gl-one" or "cpu-six"; none runs them all.
     QStringList only = app.arguments().mid(1);
     auto wanted = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
+    auto report = [](const char* path, const char* panes, Rate r) {
+        std::printf("%-34s %-22s %6.1f fps  %6.1f ms processor time per frame\n", path, panes, r.fps,
+                    r.cpuMs);
+        std::fflush(stdout);
+    };
     for (int layout : {0, 3}) {
         QString panes = layout == 0 ? "one" : "six";
         const char* name = layout == 0 ? "one pane 1600x900" : "six panes in 1600x900";
         if (gl && wanted("gl-" + panes))
-            std::printf("GL  %-22s %6.1f fps\n", name, measure(true, layout, viewer));
+            report("GL, whole widget repaint", name, measure(true, layout, viewer));
         if (gl && wanted("shader-" + panes))
-            std::printf("GL shader pass only %-11s %6.1f fps\n", layout == 0 ? "one pane" : "six panes",
-                        measureShaderOnly(layout, viewer));
-        if (wanted("cpu-" + panes))
-            std::printf("CPU %-22s %6.1f fps\n", name, measure(false, layout, viewer));
-        std::fflush(stdout);
+            report("GL, shader pass only", name, measureShaderOnly(layout, viewer));
+        if (wanted("cpu-" + panes)) report("CPU, whole widget repaint", name, measure(false, layout, viewer));
     }
     if (!gl) std::printf("no OpenGL 3.3: %s\n", error.c_str());
     return 0;
