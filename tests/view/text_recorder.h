@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPointF>
 #include <QString>
 #include <QTextItem>
@@ -60,6 +61,7 @@ class TextRecorder : public QPaintDevice {
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {} // antialiased figures of the measurements
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
             owner_.texts_.push_back({item.text(), p});
         }
