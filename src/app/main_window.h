@@ -5,11 +5,11 @@
 
 #include "app/command_host.h"
 #include "view/dialog_frame.h"
-#include "view/measure_text_box.h"
 #include "view/series_panel.h"
 #include "view/status_bar.h"
 #include "view/viewer.h"
 #include "view/viewport.h"
+#include "view/viewport_edit_box.h"
 #include "view/viewport_gestures.h"
 
 #include <QElapsedTimer>
@@ -68,7 +68,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void openDisc() override {}
     void openLink() override; // main_window_link.cpp
     void openPacs() override {}
-    void showTags() override;  // main_window_dialogs.cpp
+    void showTags() override; // main_window_dialogs.cpp
     int recentCount() override;
     std::string recentLabel(int index) override;
     void openRecent(int index) override;
@@ -183,7 +183,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     bool loading_ = false;
     bool panelShown_ = true, toolbarShown_ = true, distractionFree_ = false, fullscreen_ = false;
     QRect savedGeometry_;
-    QPointer<MeasureTextBox> textBox_;
+    QPointer<ViewportEditBox> textBox_;
 };
 
 } // namespace vel

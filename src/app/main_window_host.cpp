@@ -8,7 +8,7 @@
 #include "app/toolbar.h"
 #include "load/recent.h"
 #include "load/text_table.h"
-#include "view/measure_text_box.h"
+#include "view/viewport_edit_box.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -122,17 +122,11 @@ void MainWindow::newWindow(int mode) { startInstance(mode); }
 
 void MainWindow::editWindow() {
     const WindowValues w = effectiveWindow(viewer_.view, viewer_.view.activePane);
-    // The same one-line box as the text tool's: Enter or losing the focus commits, Esc cancels.
-    const QPoint corner(kWindowEditInset, kWindowEditInset);
-    auto* edit = new MeasureTextBox(viewport_->widget(),
-                                    corner + QPoint(MeasureTextBox::kOffsetX, MeasureTextBox::kOffsetY),
-                                    style_.ui13, [this](const QString& text) {
-                                        if (applyWindowText(viewer_.view, text.toUtf8().constData()))
-                                            refreshShell();
-                                    });
-    edit->resize(kWindowEditSize);
-    edit->setText(QString::asprintf("%.0f,%.0f", double(w.center), double(w.width)));
-    edit->selectAll();
+    new ViewportEditBox(
+        viewport_->widget(), QRect(QPoint(kWindowEditInset, kWindowEditInset), kWindowEditSize), style_.ui13,
+        QString::asprintf("%.0f,%.0f", double(w.center), double(w.width)), [this](const QString& text) {
+            if (applyWindowText(viewer_.view, text.toUtf8().constData())) refreshShell();
+        });
 }
 
 bool MainWindow::resortSeries() { return vel::resortSeries(viewer_.series, viewer_.sort, seriesHooks()); }

@@ -11,6 +11,9 @@ namespace {
 
 bool measuresOrErases(int tool) { return tool >= toolLength && tool <= toolCursor3d; }
 
+// The text tool's box, relative to the press: 220 x 28, its corner 60 px left of and 14 px above it.
+constexpr QRect kTextBox(-60, -14, 220, 28);
+
 } // namespace
 
 PaneGeometry MainWindow::activePaneGeometry() const {
@@ -71,12 +74,13 @@ void MainWindow::measureRelease(QPoint pos) {
 void MainWindow::openTextBox(QPoint pos, const PaneGeometry& g, PointF at) {
     if (textBox_) textBox_->cancel();
     const int32_t series = g.series, frame = g.frame;
-    textBox_ = new MeasureTextBox(viewport_->widget(), pos, style_.ui13,
-                                  [this, series, frame, at](const QString& text) {
-                                      viewer_.measures.addText(PaneTarget{nullptr, series, frame, nullptr},
-                                                               at.x, at.y, text.toStdU16String());
-                                      repaintViewport();
-                                  });
+    textBox_ = new ViewportEditBox(viewport_->widget(), kTextBox.translated(pos), style_.ui13, {},
+                                   [this, series, frame, at](const QString& text) {
+                                       viewer_.measures.addText(PaneTarget{nullptr, series, frame, nullptr},
+                                                                at.x, at.y, text.toStdU16String());
+                                       repaintViewport();
+                                   });
+    textBox_->setObjectName("veldor_text");
 }
 
 void MainWindow::clearMeasurementsForLoad() {

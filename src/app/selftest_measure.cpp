@@ -146,7 +146,7 @@ class MeasureScript {
     bool typeText(const QString& text) {
         w_.setTool(toolText);
         click(fraction(.5, .3));
-        auto* box = w_.viewport().widget()->findChild<MeasureTextBox*>();
+        auto* box = w_.viewport().widget()->findChild<ViewportEditBox*>();
         if (!box) return false;
         box->setText(text);
         key(box, Qt::Key_Return);

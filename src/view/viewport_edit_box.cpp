@@ -1,20 +1,21 @@
-#include "view/measure_text_box.h"
+#include "view/viewport_edit_box.h"
 
 #include <QKeyEvent>
 
 namespace vel {
 
-MeasureTextBox::MeasureTextBox(QWidget* viewport, QPoint press, const QFont& font,
-                               std::function<void(const QString&)> commit)
+ViewportEditBox::ViewportEditBox(QWidget* viewport, QRect box, const QFont& font, const QString& text,
+                                 std::function<void(const QString&)> commit)
     : QLineEdit(viewport), commit_(std::move(commit)) {
-    setObjectName("veldor_text");
     setFont(font);
-    setGeometry(press.x() - kOffsetX, press.y() - kOffsetY, kWidth, kHeight);
+    setGeometry(box);
+    setText(text);
+    selectAll();
     show();
     setFocus(Qt::OtherFocusReason);
 }
 
-void MeasureTextBox::keyPressEvent(QKeyEvent* e) {
+void ViewportEditBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -28,12 +29,12 @@ void MeasureTextBox::keyPressEvent(QKeyEvent* e) {
     }
 }
 
-void MeasureTextBox::focusOutEvent(QFocusEvent* e) {
+void ViewportEditBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     finish(true);
 }
 
-void MeasureTextBox::finish(bool commit) {
+void ViewportEditBox::finish(bool commit) {
     if (finished_) return;
     finished_ = true;
     // Hiding moves the focus away; the flag above keeps that from committing a second time.
