@@ -26,6 +26,7 @@ struct DisplayConstants {
     float fitX = 1, fitY = 1, opsRot = 0, opsFlip = 0;
     float opsInv = 0, pad1 = 0, pad2 = 0, uintMode = 0; // pad1, pad2: texture width and height
     float maskMode = 0, pad4 = 0, pad5 = 0, pad6 = 0;
+    bool operator==(const DisplayConstants&) const = default;
 };
 static_assert(sizeof(DisplayConstants) == 24 * sizeof(float));
 

@@ -139,6 +139,7 @@ bool GlDisplay::compile() {
 }
 
 GlTexture GlDisplay::uploadImage(const DicomImage& img) {
+    ++generation_;
     GlTexture tex;
     if (!gl_ || !drawableImage(img)) return tex;
     GLint maxSize = 0;
@@ -166,11 +167,13 @@ GlTexture GlDisplay::uploadImage(const DicomImage& img) {
 }
 
 void GlDisplay::releaseTexture(GlTexture& tex) {
+    ++generation_;
     if (gl_ && tex.id) gl_->glDeleteTextures(1, &tex.id);
     tex = {};
 }
 
 void GlDisplay::setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t rows) {
+    ++generation_;
     if (!gl_) return;
     if (mask_) gl_->glDeleteTextures(1, &mask_);
     mask_ = 0;

@@ -37,6 +37,10 @@ class GlDisplay {
     // Replaces the mask slice texture (rows x columns bytes, 255 inside); empty data drops it.
     void setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t rows);
 
+    // Changes whenever a texture is created or released or the mask slice replaced: what was drawn
+    // with the same constants and texture names may look different afterwards.
+    uint64_t generation() const { return generation_; }
+
     // Clears the whole target to opaque black.
     void clear(int targetWidth, int targetHeight);
     // Draws one pane; (x, y) is the pane's top-left corner in a target of targetHeight pixels.
@@ -55,6 +59,7 @@ class GlDisplay {
     std::array<GLuint, kKinds> programs_{};
     GLuint vao_ = 0, vbo_ = 0, ubo_ = 0, mask_ = 0;
     std::string error_;
+    uint64_t generation_ = 0;
 };
 
 } // namespace vel

@@ -124,8 +124,14 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     void paintEvent(QPaintEvent*) override {
         double dpr = devicePixelRatioF();
         QSize size(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
-        if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
-        if (!display_ || !renderGl(dpr)) drawPanesCpu(frame_, viewer_);
+        if (frame_.size() != size) {
+            frame_ = QImage(size, QImage::Format_RGB32);
+            frameDrawn_ = false;
+        }
+        if (!display_ || !renderGl(dpr)) {
+            frameDrawn_ = false;
+            drawPanesCpu(frame_, viewer_);
+        }
         frame_.setDevicePixelRatio(dpr);
         QPainter p(this);
         p.drawImage(0, 0, frame_);
@@ -133,23 +139,59 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     }
 
   private:
-    // The panes drawn by the shader and read back into frame_; false when the context is lost.
+    // One pane as the shader pass draws it.
+    struct PaneDraw {
+        int x = 0, y = 0, width = 0, height = 0;
+        DisplayConstants k;
+        GlTexture texture;
+        bool operator==(const PaneDraw& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height && k == o.k &&
+                   texture.id == o.texture.id;
+        }
+    };
+
+    // The panes drawn by the shader and read back into frame_; false when the context is lost. A
+    // repaint that changes only the overlays (pointer, measurements, texts) reuses the last frame.
     bool renderGl(double dpr) {
         if (!context_.makeCurrent(&surface_)) return false;
-        if (!target_ || target_->size() != frame_.size())
-            target_ = std::make_unique<QOpenGLFramebufferObject>(frame_.size());
-        bool ok = target_->bind();
-        if (ok) {
-            if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
-            drawPanes(dpr);
-            // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
-            context_.functions()->glReadPixels(0, 0, frame_.width(), frame_.height(), GL_BGRA,
-                                               GL_UNSIGNED_BYTE, frame_.bits());
-            frame_.mirror();
-            target_->release();
+        if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
+        std::vector<PaneDraw> draws = paneDraws(dpr);
+        bool ok = true;
+        if (!frameDrawn_ || draws != drawn_ || display_->generation() != drawnGeneration_) {
+            if (!target_ || target_->size() != frame_.size())
+                target_ = std::make_unique<QOpenGLFramebufferObject>(frame_.size());
+            ok = target_->bind();
+            if (ok) {
+                display_->clear(frame_.width(), frame_.height());
+                for (const PaneDraw& d : draws)
+                    display_->drawPane(d.x, d.y, d.width, d.height, frame_.height(), d.k, d.texture);
+                // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
+                context_.functions()->glReadPixels(0, 0, frame_.width(), frame_.height(), GL_BGRA,
+                                                   GL_UNSIGNED_BYTE, frame_.bits());
+                frame_.mirror();
+                target_->release();
+            }
+            drawn_ = std::move(draws);
+            drawnGeneration_ = display_->generation();
+            frameDrawn_ = ok;
         }
         context_.doneCurrent();
         return ok;
+    }
+
+    std::vector<PaneDraw> paneDraws(double dpr) const {
+        std::vector<PaneDraw> draws;
+        for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
+            PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
+            if (!g.image || size_t(g.series) >= textures_.size()) continue;
+            const std::vector<GlTexture>& row = textures_[size_t(g.series)];
+            if (size_t(g.frame) >= row.size()) continue;
+            draws.push_back({int(g.rect.left * dpr), int(g.rect.top * dpr), int(g.rect.width() * dpr),
+                             int(g.rect.height() * dpr),
+                             makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops),
+                             row[size_t(g.frame)]});
+        }
+        return draws;
     }
 
     void upload(const SeriesList& list) {
@@ -166,20 +208,6 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
         textures_.clear();
     }
 
-    void drawPanes(double dpr) {
-        int targetH = frame_.height();
-        display_->clear(frame_.width(), targetH);
-        for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
-            PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
-            if (!g.image || size_t(g.series) >= textures_.size()) continue;
-            const std::vector<GlTexture>& row = textures_[size_t(g.series)];
-            if (size_t(g.frame) >= row.size()) continue;
-            DisplayConstants k = makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops);
-            display_->drawPane(int(g.rect.left * dpr), int(g.rect.top * dpr), int(g.rect.width() * dpr),
-                               int(g.rect.height() * dpr), targetH, k, row[size_t(g.frame)]);
-        }
-    }
-
     const Viewer& viewer_;
     const ShellStyle& style_;
     QOffscreenSurface surface_;
@@ -188,6 +216,10 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::vector<std::vector<GlTexture>> textures_;
     QImage frame_;
+    // What frame_ holds from the last shader pass.
+    bool frameDrawn_ = false;
+    std::vector<PaneDraw> drawn_;
+    uint64_t drawnGeneration_ = 0;
 };
 
 class CpuViewport final : public InputForwarding<QWidget>, public Viewport {

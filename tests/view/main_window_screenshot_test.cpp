@@ -185,6 +185,33 @@ TEST_F(MainWindowScreenshot, ViewportGrabsMatchTheScreen) {
     }
 }
 
+// Each change of what a pane shows reaches the screen, and going back gives the first picture again.
+TEST_F(MainWindowScreenshot, ViewportFollowsFrameAndWindow) {
+    Viewer& v = window->viewer();
+    QRect vp = window->viewportRect();
+    Rect pane = paneRect(0, vp.width(), vp.height(), 0);
+    QRect middle(pane.left + pane.width() / 4, pane.top + pane.height() / 4, pane.width() / 2,
+                 pane.height() / 2);
+    auto differing = [&](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = middle.top(); y <= middle.bottom(); y += 2)
+            for (int x = middle.left(); x <= middle.right(); x += 2) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    auto grab = [&] { return window->viewport().grabImage().convertToFormat(QImage::Format_RGB32); };
+    const WindowValues w = effectiveWindow(v.view, 0);
+    QImage first = grab();
+    stepFrame(v.view, v.series, 1);
+    QImage nextFrame = grab();
+    EXPECT_GT(differing(first, nextFrame), 1000);
+    setWindow(v.view, w.center + w.width / 4, w.width / 2);
+    QImage narrower = grab();
+    EXPECT_GT(differing(nextFrame, narrower), 1000);
+    stepFrame(v.view, v.series, -1);
+    setWindow(v.view, w.center, w.width);
+    EXPECT_EQ(differing(first, grab()), 0);
+}
+
 TEST_F(MainWindowScreenshot, EmptyPaneShowsOnlyTheDropHint) {
     window->setLayout(1);
     QRect vp = window->viewportRect();
