@@ -176,6 +176,7 @@ TEST(LinkInputBox, ConfirmAndCancel) {
                   "start"},
              Case{"Cancel button", [&](InputBoxWindow& w) { release(w, w.cancelRect().center()); }, false,
                   "start"},
+             Case{"closed from outside", [&](InputBoxWindow& w) { w.close(); }, false, "start"},
          }) {
         SCOPED_TRACE(c.what);
         whenShown("veldor_input", [&](QWidget& w) {

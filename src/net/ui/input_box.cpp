@@ -2,6 +2,7 @@
 
 #include "load/text_table.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +56,11 @@ void InputBoxWindow::finish(bool confirmed) {
     done_ = true;
     close();
     if (onDone) onDone(confirmed);
+}
+
+void InputBoxWindow::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    finish(false);
 }
 
 void InputBoxWindow::mouseReleaseEvent(QMouseEvent* e) {

@@ -31,6 +31,8 @@ class InputBoxWindow final : public QWidget {
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Closed from outside (window manager, application quit): a cancel, so the modal loop ends.
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
