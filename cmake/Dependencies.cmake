@@ -10,7 +10,7 @@ pkg_check_modules(CHARLS REQUIRED IMPORTED_TARGET charls)
 find_package(DCMTK REQUIRED CONFIG) # only its 12-bit JPEG codec, DCMTK::dcmjpeg
 find_package(mimalloc REQUIRED CONFIG) # target mimalloc: the images' pixel memory
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
-find_package(CURL)
+find_package(CURL REQUIRED) # link download
 
 if(VELDOR_TESTS AND NOT VELDOR_FUZZ)
   find_package(GTest REQUIRED)
