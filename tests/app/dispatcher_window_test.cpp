@@ -11,6 +11,7 @@
 #include "load/text_table.h"
 
 #include "app_data_env.h"
+#include "qt_app.h"
 #include "test_data.h"
 
 #include <QAction>
@@ -27,14 +28,6 @@
 namespace {
 
 using vel::ViewFlag;
-
-QApplication* application() {
-    static int argc = 1;
-    static char name[] = "dispatcher_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 // Closes any dialog, message box or menu a command opens, so that modal loops end.
 class DialogCloser {
@@ -57,7 +50,7 @@ class DispatcherWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        application();
+        testing_support::qtApp();
     }
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";

@@ -3,7 +3,7 @@
 #include "app/fonts.h"
 #include "app/frame_slider.h"
 
-#include "offscreen_app.h"
+#include "qt_app.h"
 
 #include <gtest/gtest.h>
 

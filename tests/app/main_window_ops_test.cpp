@@ -7,6 +7,7 @@
 #include "view/panes.h"
 
 #include "app_data_env.h"
+#include "qt_app.h"
 #include "test_data.h"
 
 #include <QApplication>
@@ -26,22 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication* application() {
-    static int argc = 1;
-    static char name[] = "main_window_ops_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-void press(QWidget* target, int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &down);
-    settle();
 }
 
 class MainWindowOps : public ::testing::Test {
@@ -49,7 +36,7 @@ class MainWindowOps : public ::testing::Test {
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
         if (!fs::exists(series())) GTEST_SKIP() << "test data not fetched";
-        application();
+        testing_support::qtApp();
         window_ = std::make_unique<vel::MainWindow>(false);
         window_->show();
         window_->loadPaths({series()});
@@ -95,7 +82,8 @@ TEST_F(MainWindowOps, WindowEditBoxCommitsOnlyTwoNumbersWithAPositiveWidth) {
         EXPECT_EQ(edit->text(), QString::asprintf("%.0f,%.0f", double(before.center), double(before.width)));
         EXPECT_TRUE(edit->hasSelectedText());
         edit->setText(c.typed);
-        press(edit, c.key);
+        testing_support::key(*edit, c.key);
+        settle();
         EXPECT_TRUE(edit.isNull() || !edit->isVisible()); // closed either way
         if (c.changes) {
             EXPECT_FLOAT_EQ(window().center, c.center);

@@ -8,7 +8,7 @@
 #include "app/toolbar.h"
 
 #include "app_data_env.h"
-#include "offscreen_app.h"
+#include "qt_app.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/menu_style.h"
 #include "app/theme.h"
 
-#include "offscreen_app.h"
+#include "qt_app.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/theme.h"
 
 #include "app_data_env.h"
-#include "offscreen_app.h"
+#include "qt_app.h"
 
 #include <gtest/gtest.h>
 

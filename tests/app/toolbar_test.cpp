@@ -4,7 +4,7 @@
 #include "app/toolbar.h"
 #include "app/toolbar_icons.h"
 
-#include "offscreen_app.h"
+#include "qt_app.h"
 
 #include <gtest/gtest.h>
 

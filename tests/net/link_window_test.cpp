@@ -3,6 +3,7 @@
 
 #include "link_server.h"
 #include "net_test_util.h"
+#include "qt_app.h"
 #include "test_data.h"
 
 #include "app/main_window.h"
@@ -33,13 +34,10 @@ using nettest::TempDir;
 
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "veldor-link-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using testing_support::key;
+using testing_support::qtApp;
+
+void release(QWidget& w, QPoint pos) { testing_support::mouse(w, QEvent::MouseButtonRelease, pos); }
 
 void spin(int ms) {
     QEventLoop loop;
@@ -48,17 +46,6 @@ void spin(int ms) {
 }
 
 QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
-
-void key(QWidget& w, int k) {
-    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-}
-
-void release(QWidget& w, QPoint pos) {
-    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(pos), QPointF(w.mapToGlobal(pos)), Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-}
 
 // Runs `act` on the first visible top-level widget named `name` once it appears.
 void whenShown(const char* name, std::function<void(QWidget&)> act) {

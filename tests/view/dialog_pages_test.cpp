@@ -6,6 +6,7 @@
 #include "view/shortcuts_page.h"
 #include "view/tags_page.h"
 
+#include "qt_app.h"
 #include "real_images.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@
 using namespace vel;
 
 namespace {
+
+using testing_support::key;
+using testing_support::press;
 
 // A key table that records what the page binds.
 class RecordingTable final : public ShortcutTable {
@@ -49,17 +53,6 @@ class RecordingTable final : public ShortcutTable {
 };
 
 const DialogStyle kStyle{Qt::black, Qt::gray, Qt::white, Qt::lightGray, Qt::cyan, Qt::darkGray, Qt::blue};
-
-void press(QWidget& w, QPoint pos) {
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(pos), QPointF(w.mapToGlobal(pos)), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-}
-
-void key(QWidget& w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QKeyEvent e(QEvent::KeyPress, k, mods);
-    QApplication::sendEvent(&w, &e);
-}
 
 void wheel(QWidget& w, int angle) {
     QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, angle), Qt::NoButton,

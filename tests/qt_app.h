@@ -1,5 +1,6 @@
 #pragma once
-// One QApplication per test program and small helpers that drive widgets with synthetic input.
+// One QApplication per test program and small helpers that drive widgets with synthetic input
+// (offscreen or on the test run's X display).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,13 +29,15 @@ inline void mouse(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton but
     QApplication::sendEvent(&w, &e);
 }
 
+inline void press(QWidget& w, QPoint pos) { mouse(w, QEvent::MouseButtonPress, pos); }
+
 inline void click(QWidget& w, QPoint pos) {
     mouse(w, QEvent::MouseButtonPress, pos);
     mouse(w, QEvent::MouseButtonRelease, pos);
 }
 
-inline void key(QWidget& w, int k) {
-    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+inline void key(QWidget& w, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, k, modifiers);
     QApplication::sendEvent(&w, &e);
 }
 
