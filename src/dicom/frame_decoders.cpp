@@ -7,6 +7,7 @@
 #include "dicom/codecs/jpeg_lossless_decoder.h"
 #include "dicom/codecs/jpegls_decoder.h"
 #include "dicom/codecs/rle_decoder.h"
+#include "dicom/pixel_decoding.h"
 #include "dicom/pixel_layout.h"
 
 namespace vel {
@@ -37,7 +38,10 @@ bool decodeJpegFrame(std::span<const uint8_t> stream, DicomImage& image) {
         // data were coded as they are.
         if (info.components != 3 || info.declaresColourSpace || image.stored.photometric != "RGB")
             return decodeJpegFamily(stream, image);
-        return decodeIjgJpeg(stream, layoutOf(image), false, frame) && store(std::move(frame), image);
+        if (!decodeIjgJpeg(stream, layoutOf(image), false, frame) || !store(std::move(frame), image))
+            return false;
+        setColourWindow(image);
+        return true;
     case JpegProcess::Extended12:
         return decodeIjgJpeg(stream, layoutOf(image), image.stored.photometric.starts_with("YBR"), frame) &&
                store(std::move(frame), image);

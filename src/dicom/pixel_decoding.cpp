@@ -49,14 +49,18 @@ bool decodeEncapsulated(DicomImage& image) {
     return true;
 }
 
+void setColourWindow(DicomImage& image) {
+    image.windowCenter = kColourWindowCenter;
+    image.windowWidth = kColourWindowWidth;
+}
+
 void storeDecodedRgba(DicomImage& image, uint32_t width, uint32_t height, std::vector<uint8_t>&& rgba) {
     image.columns = width;
     image.rows = height;
     image.samplesPerPixel = 4;
     image.bitsAllocated = 8;
     image.isColor = true;
-    image.windowCenter = kColourWindowCenter;
-    image.windowWidth = kColourWindowWidth;
+    setColourWindow(image);
     image.pixels.assign(rgba.begin(), rgba.end());
 }
 

@@ -37,6 +37,9 @@ PixelDecoder findPixelDecoder(std::string_view transferSyntax);
 // takes the syntax or the decoder fails. Clears `encapsulated` on success.
 bool decodeEncapsulated(DicomImage& image);
 
+// The fixed window of colour decoded from baseline JPEG: centre 127.5, width 256.
+void setColourWindow(DicomImage& image);
+
 // Stores a decoded 8-bit RGBA image of width × height: the colour fields, the fixed window of
 // 8-bit colour (centre 127.5, width 256) and the pixels.
 void storeDecodedRgba(DicomImage& image, uint32_t width, uint32_t height, std::vector<uint8_t>&& rgba);

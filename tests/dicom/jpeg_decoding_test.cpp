@@ -48,6 +48,23 @@ class JpegTest : public ::testing::Test {
             all.insert(all.end(), p.begin(), p.end());
         }
         b.pixels(all);
+        return compress(b, option);
+    }
+
+    // A native 8-bit RGB file of one colour, compressed as RGB with dcmcjpeg `option`.
+    Bytes compressedRgb(const char* option, uint8_t r, uint8_t g, uint8_t bl) {
+        DatasetBuilder b;
+        b.text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7").text(0x0008, 0x0018, "UI", "1.2.3.4.5");
+        b.us(0x0028, 0x0002, 3).text(0x0028, 0x0004, "CS", "RGB").us(0x0028, 0x0006, 0);
+        b.us(0x0028, 0x0010, kSide).us(0x0028, 0x0011, kSide);
+        b.us(0x0028, 0x0100, 8).us(0x0028, 0x0101, 8).us(0x0028, 0x0102, 7).us(0x0028, 0x0103, 0);
+        Bytes rgb;
+        for (int i = 0; i < kSide * kSide; ++i) rgb.insert(rgb.end(), {r, g, bl});
+        b.pixels(rgb);
+        return compress(b, option);
+    }
+
+    Bytes compress(DatasetBuilder& b, const char* option) {
         const fs::path in = dir_ / "native.dcm", out = dir_ / "jpeg.dcm";
         const Bytes native = part10(std::string("1.2.840.10008.1.2.1\0", 20), b.bytes());
         std::ofstream(in, std::ios::binary)
@@ -112,6 +129,31 @@ TEST_F(JpegTest, MonochromeStreamsBecomeGreyRgba) {
         EXPECT_TRUE(image.fragments.empty());
         expectGreyRgbaNear(image, pattern(0));
     }
+}
+
+// Three components without a JFIF or Adobe marker are RGB as the dataset says, and get the same fixed
+// window as every colour image decoded from baseline JPEG.
+TEST_F(JpegTest, UnmarkedRgbStreamKeepsItsColoursAndTheColourWindow) {
+    Bytes stream = firstStream(compressedRgb("+eb +cr", 200, 120, 40));
+    const Bytes app14 = {0xFF, 0xEE};
+    const auto adobe = std::search(stream.begin(), stream.end(), app14.begin(), app14.end());
+    ASSERT_NE(adobe, stream.end()); // the encoder marks RGB with an Adobe segment: take it out
+    const size_t length = size_t(adobe[2]) << 8 | adobe[3];
+    stream.erase(adobe, adobe + 2 + std::ptrdiff_t(length));
+    if (stream.size() % 2) stream.push_back(0);
+    DatasetBuilder b;
+    b.imageHeader(kSide, kSide, 8, "RGB", 3).us(0x0028, 0x0006, 0).encapsulated({stream});
+    vel::DicomImage image;
+    ASSERT_TRUE(vel::parseDicom(part10("1.2.840.10008.1.2.4.50", b.bytes()), image));
+    EXPECT_TRUE(image.isColor);
+    EXPECT_FLOAT_EQ(image.windowCenter, 127.5f);
+    EXPECT_FLOAT_EQ(image.windowWidth, 256.0f);
+    const size_t step = size_t(image.samplesPerPixel);
+    ASSERT_GE(image.pixels.size(), step * kSide * kSide);
+    const size_t middle = step * (kSide * kSide / 2);
+    EXPECT_NEAR(image.pixels[middle], 200, 4);
+    EXPECT_NEAR(image.pixels[middle + 1], 120, 4);
+    EXPECT_NEAR(image.pixels[middle + 2], 40, 4);
 }
 
 TEST_F(JpegTest, SplitStreamDecodesAsOneFragment) {
