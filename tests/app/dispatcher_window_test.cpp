@@ -47,6 +47,10 @@ class DialogCloser {
 
 class DispatcherWindowTest : public ::testing::Test {
   protected:
+    // The dialog closer's timer below needs the application before the fixture is built.
+    static void SetUpTestSuite() {
+        if (std::getenv("DISPLAY")) testing_support::qtApp();
+    }
     void SetUp() override {
         if (const std::string why = testing_support::windowTestUnavailable(); !why.empty())
             GTEST_SKIP() << why;
