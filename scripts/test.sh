@@ -8,7 +8,12 @@ bash scripts/install-deps.sh
 
 build=build
 flags=()
-if [ "${VELDOR_SANITIZE:-0}" = 1 ]; then build=build-asan; flags+=(-DVELDOR_SANITIZE=ON); fi
+if [ "${VELDOR_SANITIZE:-0}" = 1 ]; then
+  build=build-asan
+  flags+=(-DVELDOR_SANITIZE=ON)
+  # System libraries (D-Bus, fontconfig, Mesa) keep allocations for the life of the process.
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"

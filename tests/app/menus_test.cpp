@@ -108,12 +108,14 @@ TEST(ToolbarMenus, LanguageAndThemeSubmenusMarkTheCurrentOne) {
     vel::selectLanguage(7);
     vel::applyTheme(3);
     FakeCommandHost host;
-    const MenuItem& langs = submenu(vel::toolbarMenu(host, 41021), vel::lookupText("pickLang"));
+    const auto helpMenu = vel::toolbarMenu(host, 41021); // the submenus below refer into it
+    const MenuItem& langs = submenu(helpMenu, vel::lookupText("pickLang"));
     ASSERT_EQ(langs.items.size(), 10u);
     EXPECT_EQ(langs.items[7].text, "it");
     EXPECT_TRUE(langs.items[7].checked);
     EXPECT_FALSE(langs.items[0].checked);
-    const MenuItem& themes = submenu(vel::toolbarMenu(host, 41001), vel::lookupText("theme"));
+    const auto openMenu = vel::toolbarMenu(host, 41001);
+    const MenuItem& themes = submenu(openMenu, vel::lookupText("theme"));
     ASSERT_EQ(themes.items.size(), 7u);
     EXPECT_EQ(themes.items[3].id, 41703);
     EXPECT_TRUE(themes.items[3].checked);
