@@ -55,6 +55,14 @@ bool ZipArchive::stat(uint64_t index, ZipEntry& entry) const {
     entry.name = st.name;
     entry.directory = !entry.name.empty() && entry.name.back() == '/';
     entry.size = (st.valid & ZIP_STAT_SIZE) ? uint64_t(st.size) : 0;
+    entry.method = (st.valid & ZIP_STAT_COMP_METHOD) ? uint16_t(st.comp_method) : 0;
+    return true;
+}
+
+bool ZipArchive::locate(const std::string& name, uint64_t& index) const {
+    const zip_int64_t found = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+    if (found < 0) return false;
+    index = uint64_t(found);
     return true;
 }
 

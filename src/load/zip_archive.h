@@ -16,7 +16,8 @@ namespace vel {
 struct ZipEntry {
     std::string name; // UTF-8 (names not marked UTF-8 are converted from the DOS code page)
     bool directory = false;
-    uint64_t size = 0; // uncompressed size as the archive states it
+    uint64_t size = 0;   // uncompressed size as the archive states it
+    uint16_t method = 0; // compression method of the entry's header (0 stored, 8 deflated)
 };
 
 class ZipArchive {
@@ -30,6 +31,8 @@ class ZipArchive {
 
     uint64_t entryCount() const;
     bool stat(uint64_t index, ZipEntry& entry) const;
+    // The first entry whose stored name equals `name` byte for byte (case-sensitive, no conversion).
+    bool locate(const std::string& name, uint64_t& index) const;
     // Extracts one entry whole into `out`; false when it is damaged, its data disagree with its stated
     // size or check sum, or it would take more than `budget` bytes. The bytes extracted are taken from
     // the budget.

@@ -7,6 +7,7 @@ int runInfo(int argc, char** argv);
 int runLoad(int argc, char** argv);
 int runStl(int argc, char** argv);
 int runNiftiInfo(int argc, char** argv);
+int runCfdInfo(int argc, char** argv);
 int runPacs(int argc, char** argv);
 int runLink(int argc, char** argv);
 
