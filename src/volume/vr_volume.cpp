@@ -1,0 +1,285 @@
+#include "volume/vr_volume.h"
+
+#include "volume/parallel_rows.h"
+#include "volume/slice_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vel {
+namespace {
+
+constexpr float kMinHu = -1000.0f, kHuRange = 3500.0f;
+// Widths of the inner runs handed to one thread by the axis filters.
+constexpr size_t kFilterChunk = 4096;
+
+// The density byte of a Hounsfield value: (HU + 1000) / 3500 clamped to 0...1, x 255, truncated.
+// Scaled before dividing so that whole values such as -300 HU land exactly on their byte.
+uint8_t densityByte(double hu) {
+    const double v = std::clamp(hu - double(kMinHu), 0.0, double(kHuRange));
+    return uint8_t(v * 255.0 / double(kHuRange));
+}
+
+// Output index i of an axis sampled at scale 512/m (or 1): the source index trunc(i / g), exact.
+int64_t sourceIndex(int64_t i, int32_t longest) {
+    return longest > kVrMaxSide ? i * longest / kVrMaxSide : i;
+}
+
+bool cancelled(const VrBuildProgress* p) { return p && p->cancel.load(); }
+void report(VrBuildProgress* p, int percent) {
+    if (p) p->percent.store(percent);
+}
+
+struct SourceSlices {
+    std::vector<const DicomImage*> images; // in spatial order
+    int32_t columns = 0, rows = 0, longest = 0;
+};
+
+// One output slice k of the density grid.
+void resampleSlice(uint8_t* out, const SourceSlices& src, const int32_t size[3], int32_t k) {
+    const int32_t n = int32_t(src.images.size());
+    const bool average = int64_t(kVrMaxSide) * 100 < int64_t(src.longest) * 99; // g < 0.99
+    const int32_t z0 = int32_t(std::min<int64_t>(n - 1, sourceIndex(k, src.longest)));
+    const int32_t z1 = std::min(z0 + 1, n - 1);
+    const DicomImage& conv = *src.images[size_t(z0)];
+    const double slope = conv.rescaleSlope, intercept = conv.rescaleIntercept;
+    const DicomImage* planes[2] = {src.images[size_t(z0)], src.images[size_t(z1)]};
+    for (int32_t j = 0; j < size[1]; ++j) {
+        const int32_t r0 = int32_t(std::min<int64_t>(src.rows - 1, sourceIndex(j, src.longest)));
+        const int32_t rowCount = average && r0 + 1 < src.rows ? 2 : 1;
+        uint8_t* line = out + size_t(j) * size_t(size[0]);
+        for (int32_t i = 0; i < size[0]; ++i) {
+            const int32_t c0 = int32_t(std::min<int64_t>(src.columns - 1, sourceIndex(i, src.longest)));
+            double stored = 0;
+            if (!average) {
+                stored = storedSample(*planes[0], size_t(r0) * size_t(src.columns) + size_t(c0));
+            } else {
+                const int32_t c1 = std::min(c0 + 1, src.columns - 1);
+                int64_t sum = 0;
+                for (const DicomImage* plane : planes)
+                    for (int32_t r = r0; r < r0 + rowCount; ++r) {
+                        const size_t row = size_t(r) * size_t(src.columns);
+                        sum +=
+                            storedSample(*plane, row + size_t(c0)) + storedSample(*plane, row + size_t(c1));
+                    }
+                stored = double(sum) / double(4 * rowCount);
+            }
+            line[i] = densityByte(stored * slope + intercept);
+        }
+    }
+}
+
+// (previous + next + 2 x current) / 4 along one axis of a grid seen as [outer][n][inner]. Integer
+// grids keep the first and last voxel of each line; float grids clamp the indices at the ends.
+template <class T> void filterAxis(T* data, size_t outer, size_t n, size_t inner) {
+    if (n < 2) return;
+    const size_t chunks = (inner + kFilterChunk - 1) / kFilterChunk;
+    forEachRowParallel(int(outer * chunks), [&](int task) {
+        const size_t o = size_t(task) / chunks, from = size_t(task) % chunks * kFilterChunk;
+        const size_t width = std::min(kFilterChunk, inner - from);
+        T* base = data + o * n * inner + from;
+        std::vector<T> prev(base, base + width); // the unfiltered previous line
+        std::vector<T> cur(width);
+        for (size_t i = std::is_integral_v<T> ? 1 : 0; i < n; ++i) {
+            if (std::is_integral_v<T> && i == n - 1) break;
+            T* line = base + i * inner;
+            const T* next = base + std::min(i + 1, n - 1) * inner;
+            std::copy(line, line + width, cur.begin());
+            for (size_t x = 0; x < width; ++x) {
+                if constexpr (std::is_integral_v<T>)
+                    line[x] = T((unsigned(prev[x]) + unsigned(next[x]) + 2u * unsigned(cur[x])) / 4u);
+                else
+                    line[x] = (prev[x] + next[x] + 2 * cur[x]) / 4;
+            }
+            prev.swap(cur);
+        }
+    });
+}
+
+template <class T> void filterThreeAxes(T* data, size_t sx, size_t sy, size_t sz) {
+    filterAxis(data, sy * sz, sx, 1);
+    filterAxis(data, sz, sy, sx);
+    filterAxis(data, 1, sz, sx * sy);
+}
+
+int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+} // namespace
+
+void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]) {
+    const int32_t longest = std::max({columns, rows, slices});
+    const int32_t sizes[3] = {columns, rows, slices};
+    for (int a = 0; a < 3; ++a)
+        out[a] = int32_t(std::max<int64_t>(1, longest > kVrMaxSide ? int64_t(sizes[a]) * kVrMaxSide / longest
+                                                                   : int64_t(sizes[a])));
+}
+
+void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+    filterThreeAxes(grid.data(), size_t(sizeX), size_t(sizeY), size_t(sizeZ));
+}
+
+bool buildGradientGrid(VrVolume& vol) {
+    const int32_t longest = std::max({vol.sizeX, vol.sizeY, vol.sizeZ});
+    int32_t r = 1;
+    while (longest / r > kVrGradientMaxSide) ++r;
+    const int64_t gx = ceilDiv(vol.sizeX, r), gy = ceilDiv(vol.sizeY, r), gz = ceilDiv(vol.sizeZ, r);
+    vol.gradient.clear();
+    vol.gradX = vol.gradY = vol.gradZ = 0;
+    if (gx * gy * gz > kVrGradientMaxCells) return false;
+
+    // Each cell the mean of its r^3 density bytes, indices clamped to the grid.
+    std::vector<float> f(size_t(gx * gy * gz));
+    forEachRowParallel(int(gz), [&](int cz) {
+        for (int64_t cy = 0; cy < gy; ++cy)
+            for (int64_t cx = 0; cx < gx; ++cx) {
+                uint32_t sum = 0;
+                for (int32_t dz = 0; dz < r; ++dz) {
+                    const int64_t z = std::min<int64_t>(int64_t(cz) * r + dz, vol.sizeZ - 1);
+                    for (int32_t dy = 0; dy < r; ++dy) {
+                        const int64_t y = std::min<int64_t>(cy * r + dy, vol.sizeY - 1);
+                        const uint8_t* row = vol.density.data() + size_t((z * vol.sizeY + y) * vol.sizeX);
+                        for (int32_t dx = 0; dx < r; ++dx)
+                            sum += row[std::min<int64_t>(cx * r + dx, vol.sizeX - 1)];
+                    }
+                }
+                f[size_t((cz * gy + cy) * gx + cx)] = float(sum) / float(r * r * r);
+            }
+    });
+    for (int pass = 0; pass < 3; ++pass) filterThreeAxes(f.data(), size_t(gx), size_t(gy), size_t(gz));
+
+    vol.gradient.assign(size_t(gx * gy * gz) * 4, 0);
+    auto at = [&](int64_t x, int64_t y, int64_t z) {
+        x = std::clamp<int64_t>(x, 0, gx - 1);
+        y = std::clamp<int64_t>(y, 0, gy - 1);
+        z = std::clamp<int64_t>(z, 0, gz - 1);
+        return f[size_t((z * gy + y) * gx + x)];
+    };
+    forEachRowParallel(int(gz), [&](int z) {
+        for (int64_t y = 0; y < gy; ++y)
+            for (int64_t x = 0; x < gx; ++x) {
+                const float g[3] = {(at(x + 1, y, z) - at(x - 1, y, z)) / 2,
+                                    (at(x, y + 1, z) - at(x, y - 1, z)) / 2,
+                                    (at(x, y, z + 1) - at(x, y, z - 1)) / 2};
+                const float len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+                if (!(len > 0.0001f)) continue;
+                int8_t* cell = vol.gradient.data() + size_t((int64_t(z) * gy + y) * gx + x) * 4;
+                for (int a = 0; a < 3; ++a)
+                    cell[a] = int8_t(std::clamp(-g[a] / len * 127.0f, -127.0f, 127.0f));
+            }
+    });
+    vol.gradX = int32_t(gx);
+    vol.gradY = int32_t(gy);
+    vol.gradZ = int32_t(gz);
+    return true;
+}
+
+void buildBrickGrid(VrVolume& vol) {
+    vol.brickX = int32_t(ceilDiv(vol.sizeX, kVrBrickSide));
+    vol.brickY = int32_t(ceilDiv(vol.sizeY, kVrBrickSide));
+    vol.brickZ = int32_t(ceilDiv(vol.sizeZ, kVrBrickSide));
+    vol.bricks.assign(size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ) * 2, 0);
+    forEachRowParallel(vol.brickZ, [&](int bz) {
+        for (int32_t by = 0; by < vol.brickY; ++by)
+            for (int32_t bx = 0; bx < vol.brickX; ++bx) {
+                uint8_t lo = 255, hi = 0;
+                const int32_t zEnd = std::min((bz + 1) * kVrBrickSide, vol.sizeZ);
+                const int32_t yEnd = std::min((by + 1) * kVrBrickSide, vol.sizeY);
+                const int32_t x0 = bx * kVrBrickSide, xEnd = std::min(x0 + kVrBrickSide, vol.sizeX);
+                for (int32_t z = bz * kVrBrickSide; z < zEnd; ++z)
+                    for (int32_t y = by * kVrBrickSide; y < yEnd; ++y) {
+                        const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
+                        const auto [mn, mx] = std::minmax_element(row + x0, row + xEnd);
+                        lo = std::min(lo, *mn);
+                        hi = std::max(hi, *mx);
+                    }
+                uint8_t* brick = vol.bricks.data() + ((size_t(bz) * vol.brickY + by) * vol.brickX + bx) * 2;
+                brick[0] = lo;
+                brick[1] = hi;
+            }
+    });
+}
+
+bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {
+    message = kMsgVrBuildFailed;
+    if (!checkSliceEligibility(series).empty()) return false;
+    const std::vector<OrderedSlice> order = orderSlices(series);
+    const DicomImage& firstOrdered = series.images[order.front().imageIndex];
+    double spacing = averageSliceSpacing(order);
+    if (!(spacing > 0)) spacing = firstOrdered.sliceThickness;
+    // Without a slice distance the volume has no depth: refused rather than drawn flat.
+    if (!(spacing > 0)) return false;
+
+    SourceSlices src;
+    src.columns = int32_t(series.images.front().columns);
+    src.rows = int32_t(series.images.front().rows);
+    src.longest = std::max({src.columns, src.rows, int32_t(order.size())});
+    const size_t sliceBytes = size_t(src.columns) * size_t(src.rows) * 2;
+    for (const OrderedSlice& s : order) {
+        const DicomImage& im = series.images[s.imageIndex];
+        if (im.pixels.size() < sliceBytes) return false;
+        src.images.push_back(&im);
+    }
+
+    VrVolume vol;
+    int32_t size[3];
+    vrGridSize(src.columns, src.rows, int32_t(order.size()), size);
+    vol.sizeX = size[0];
+    vol.sizeY = size[1];
+    vol.sizeZ = size[2];
+    const DicomImage& first = series.images.front();
+    vol.extent[0] = float(src.columns) * first.pixelSpacingX;
+    vol.extent[1] = float(src.rows) * first.pixelSpacingY;
+    vol.extent[2] = float(double(order.size()) * spacing);
+    const float largest = std::max({vol.extent[0], vol.extent[1], vol.extent[2]});
+    for (int a = 0; a < 3; ++a) vol.half[a] = largest > 0 ? vol.extent[a] * 0.5f / largest : 0.5f;
+    std::copy(first.sliceNormal, first.sliceNormal + 3, vol.sliceNormal);
+    vol.firstKey = order.front().key;
+    vol.sliceSpacing = spacing;
+    vol.sliceCount = int32_t(order.size());
+
+    vol.density.resize(vol.voxelCount());
+    const size_t plane = size_t(vol.sizeX) * size_t(vol.sizeY);
+    std::atomic<int> done{0};
+    forEachRowParallel(vol.sizeZ, [&](int k) {
+        if (cancelled(progress)) return;
+        resampleSlice(vol.density.data() + plane * size_t(k), src, size, k);
+        report(progress, 50 * ++done / vol.sizeZ);
+    });
+    if (cancelled(progress)) return false;
+    smoothDensity(vol.density, vol.sizeX, vol.sizeY, vol.sizeZ);
+    report(progress, 70);
+    if (cancelled(progress)) return false;
+    buildGradientGrid(vol);
+    report(progress, 90);
+    if (cancelled(progress)) return false;
+    buildBrickGrid(vol);
+    report(progress, 100);
+    out = std::move(vol);
+    message.clear();
+    return true;
+}
+
+bool refreshRegion(VrVolume& vol, const Mask& mask) {
+    if (mask.generation == vol.regionGeneration) return false;
+    vol.regionGeneration = mask.generation;
+    if (mask.bytes.empty() || mask.bytes.size() != mask.voxelCount()) {
+        const bool had = !vol.region.empty();
+        vol.region.clear();
+        return had;
+    }
+    vol.region.assign(vol.voxelCount(), 0);
+    forEachRowParallel(vol.sizeZ, [&](int k) {
+        const int32_t mz = std::min(int32_t(double(mask.sizeZ) / vol.sizeZ * k), mask.sizeZ - 1);
+        for (int32_t j = 0; j < vol.sizeY; ++j) {
+            const int32_t my = std::min(int32_t(double(mask.sizeY) / vol.sizeY * j), mask.sizeY - 1);
+            uint8_t* out = vol.region.data() + (size_t(k) * vol.sizeY + j) * vol.sizeX;
+            for (int32_t i = 0; i < vol.sizeX; ++i) {
+                const int32_t mx = std::min(int32_t(double(mask.sizeX) / vol.sizeX * i), mask.sizeX - 1);
+                out[i] = mask.bytes[mask.index(mx, my, mz)] ? 255 : 0;
+            }
+        }
+    });
+    return true;
+}
+
+} // namespace vel

@@ -1,0 +1,75 @@
+#pragma once
+// The grids the volume renderer samples, built once per 3D window from a copy of the series: an
+// 8-bit density grid of at most 512 voxels a side, smoothed; unit normals on a grid of at most 256
+// cells a side; the minimum and maximum of every 16^3 brick; the segmentation region.
+
+#include "dicom/series.h"
+#include "volume/mask.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+inline constexpr const char* kMsgVrBuildFailed =
+    "VR: не удалось построить объём (нужна монохромная 16-бит серия ≥2 срезов).";
+
+inline constexpr int32_t kVrMaxSide = 512;
+inline constexpr int32_t kVrGradientMaxSide = 256;
+inline constexpr int64_t kVrGradientMaxCells = 67108864;
+inline constexpr int32_t kVrBrickSide = 16;
+
+struct VrVolume {
+    int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
+    std::vector<uint8_t> density; // (x, y, z) at x + sizeX * (y + sizeY * z); HU = byte / 255 * 3500 - 1000
+    float extent[3] = {0, 0, 0};  // mm
+    float half[3] = {0.5f, 0.5f, 0.5f}; // the box [-half, +half] in world units, longest side 1
+
+    // Where the series' acquired slices lie, to place the 2D slice inside the volume.
+    float sliceNormal[3] = {0, 0, 1};
+    double firstKey = 0;     // position of the first ordered slice along the normal, mm
+    double sliceSpacing = 0; // mm
+    int32_t sliceCount = 0;  // images of the series
+
+    int32_t gradX = 0, gradY = 0, gradZ = 0;
+    std::vector<int8_t> gradient; // 4 per cell: outward unit normal x 127, 0; empty when too large
+
+    int32_t brickX = 0, brickY = 0, brickZ = 0;
+    std::vector<uint8_t> bricks; // 2 per brick: minimum, maximum density byte
+
+    std::vector<uint8_t> region; // 255 inside the mask, 0 elsewhere; empty until a mask is seen
+    int32_t regionGeneration = -1;
+
+    size_t voxelCount() const { return size_t(sizeX) * size_t(sizeY) * size_t(sizeZ); }
+    bool hasGradient() const { return !gradient.empty(); }
+    // Bytes held beside the density grid (normals, bricks, region).
+    size_t extraBytes() const { return gradient.size() + bricks.size() + region.size(); }
+};
+
+// What a build reports to the thread that waits for it, and how that thread stops it.
+struct VrBuildProgress {
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+};
+
+// The density grid's size for a series of columns x rows x slices: the longest side at most 512.
+void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]);
+
+// Resamples, smooths and derives the normal and brick grids. False with `message` for the user when
+// the series does not qualify, a slice is short, the z extent is zero or the build was cancelled.
+bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
+                   VrBuildProgress* progress = nullptr);
+
+// The three smoothing passes of the density grid, in place (exposed for the tests).
+void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+// The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
+bool buildGradientGrid(VrVolume& vol);
+void buildBrickGrid(VrVolume& vol);
+
+// Rebuilds the region grid from the mask when its generation moved; true when it changed. A mask
+// that does not hold a grid clears the region.
+bool refreshRegion(VrVolume& vol, const Mask& mask);
+
+} // namespace vel
