@@ -4,6 +4,8 @@
 #include "net/pdu.h"
 #include "net/uids.h"
 
+#include <algorithm>
+
 namespace pacs {
 
 namespace {
@@ -151,12 +153,11 @@ bool associate(Association& association, const std::string& host, uint16_t port,
     release(a);
     a.peerMaxPdu = kDefaultMaxPdu;
     a.contexts.clear();
-    a.socket = connectTcp(host, port, a.timeouts.connectMs);
+    IoLimits limits{a.timeouts.idleMs, Clock::time_point::max(), a.cancel};
+    if (a.timeouts.operationMs > 0)
+        limits.deadline = Clock::now() + std::chrono::milliseconds(a.timeouts.operationMs);
+    a.socket = connectTcp(host, port, a.timeouts.connectMs, limits);
     if (!a.socket.valid()) return false;
-    if (!setReceiveTimeout(a.socket, a.timeouts.receiveMs)) {
-        a.socket.close();
-        return false;
-    }
     const std::vector<uint8_t> rq = encodeAssociateRq(calledAe, callingAe, proposals, a.contexts);
     uint8_t type = 0;
     std::vector<uint8_t> answer;
@@ -171,12 +172,28 @@ bool associate(Association& association, const std::string& host, uint16_t port,
 void release(Association& association) {
     Socket& s = association.socket;
     if (!s.valid()) return;
+    if ((s.limits.cancel && s.limits.cancel->load()) || Clock::now() >= s.limits.deadline) {
+        abortAssociation(association);
+        return;
+    }
     const uint8_t body[4] = {0, 0, 0, 0};
     sendPdu(s, kReleaseRq, body);
-    setReceiveTimeout(s, association.timeouts.releaseMs);
+    // The answer is a courtesy: the release takes releaseMs at most, however the peer trickles.
+    s.limits.idleMs = association.timeouts.releaseMs;
+    s.limits.deadline =
+        std::min(s.limits.deadline, Clock::now() + std::chrono::milliseconds(association.timeouts.releaseMs));
     uint8_t type = 0;
     std::vector<uint8_t> ignored;
     receivePdu(s, type, ignored);
+    s.close();
+}
+
+void abortAssociation(Association& association) {
+    Socket& s = association.socket;
+    if (!s.valid()) return;
+    // Reserved, reserved, source 0 (service user), reason 0 (not specified).
+    const uint8_t pdu[kPduHeaderSize + 4] = {kAbort, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+    sendNow(s, pdu);
     s.close();
 }
 

@@ -4,6 +4,7 @@
 
 #include "net/socket_io.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,8 +28,9 @@ struct ContextProposal {
 // How long the client waits; tests shorten them.
 struct Timeouts {
     int connectMs = 10000;
-    int receiveMs = 30000;
-    int releaseMs = 2000;
+    int idleMs = 30000;   // one read or write without a byte moving
+    int releaseMs = 2000; // the peer's answer to our release request
+    int operationMs = 0;  // the whole association from connect to release; 0: no limit
 };
 
 inline constexpr uint32_t kDefaultMaxPdu = 16384;
@@ -38,6 +40,8 @@ struct Association {
     uint32_t peerMaxPdu = kDefaultMaxPdu;
     std::vector<PresentationContext> contexts;
     Timeouts timeouts;
+    // Set by the caller from another thread to end the association's waits within 100 ms.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Verification and Study Root FIND; with retrieve also Study Root GET and the storage classes.
@@ -57,7 +61,12 @@ bool associate(Association& association, const std::string& host, uint16_t port,
                std::string_view callingAe, std::span<const ContextProposal> proposals);
 
 // Asks the peer to release, waits briefly for its answer and closes; nothing when already closed.
+// After a cancel or past the deadline it aborts instead.
 void release(Association& association);
+
+// Sends an A-ABORT without waiting and closes: the way out when the peer cannot be trusted to
+// take part in a release (an oversized message, a cancel, the deadline).
+void abortAssociation(Association& association);
 
 // Index of the first accepted context for the abstract syntax, or -1.
 int findContext(const Association& association, std::string_view abstractSyntax);

@@ -1,5 +1,6 @@
 #include "net/dimse_message.h"
 
+#include "load/log.h"
 #include "net/byte_order.h"
 #include "net/command_set.h"
 #include "net/pdu.h"
@@ -75,6 +76,12 @@ bool takePdvs(std::span<const uint8_t> body, const Association& association, uin
         if (!takesContext(association, expectedContextId, id)) continue;
         message.contextId = id;
         const bool last = control & kLastBit;
+        const size_t have = control & kCommandBit ? message.command.size() : message.dataSet.size();
+        const size_t cap = control & kCommandBit ? kMaxCommandLength : message.maxDataSet;
+        if (fragment.size() > cap - std::min(cap, have)) {
+            message.tooLarge = true;
+            return false;
+        }
         if (control & kCommandBit) {
             message.command.insert(message.command.end(), fragment.begin(), fragment.end());
             message.commandComplete = message.commandComplete || last;
@@ -95,8 +102,9 @@ bool sendMessage(Association& association, uint8_t contextId, std::span<const ui
 }
 
 bool receiveMessage(Association& association, uint8_t expectedContextId, std::vector<uint8_t>& command,
-                    std::vector<uint8_t>& dataSet, uint8_t& contextId) {
+                    std::vector<uint8_t>& dataSet, uint8_t& contextId, size_t maxDataSet) {
     MessageAssembly message;
+    message.maxDataSet = maxDataSet;
     command.clear();
     dataSet.clear();
     uint8_t type = 0;
@@ -105,7 +113,15 @@ bool receiveMessage(Association& association, uint8_t expectedContextId, std::ve
         if (!receivePdu(association.socket, type, body)) return false;
         if (type == kReleaseRq || type == kAbort) return false;
         if (type != kPDataTf) continue;
-        if (!takePdvs(body, association, expectedContextId, message)) return false;
+        if (!takePdvs(body, association, expectedContextId, message)) {
+            if (message.tooLarge) {
+                vel::logf("receiveMessage: сообщение сверх предела (команда %zu, данные %zu байт) — "
+                          "ассоциация прервана",
+                          kMaxCommandLength, maxDataSet);
+                abortAssociation(association);
+            }
+            return false;
+        }
         if (!message.commandComplete) continue;
         uint16_t dataSetType = kDataSetPresent;
         const bool noDataSet =

@@ -28,7 +28,8 @@ int echo(Association& association, std::string_view sopClassUid) {
     if (!sendMessage(association, contextId, encodeCommand(elements))) return kSendFailed;
     std::vector<uint8_t> command, dataSet;
     uint8_t from = 0;
-    if (!receiveMessage(association, contextId, command, dataSet, from)) return kReceiveFailed;
+    if (!receiveMessage(association, contextId, command, dataSet, from, kMaxQueryAnswerLength))
+        return kReceiveFailed;
     // Only the kind of answer counts: a verification peer that answers at all is reachable.
     return decodeCommand(command).number(kCommandField) == kCEchoRsp ? kOk : kUnexpectedResponse;
 }

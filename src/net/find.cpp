@@ -1,3 +1,4 @@
+#include "load/log.h"
 #include "net/command_set.h"
 #include "net/dimse_message.h"
 #include "net/identifier.h"
@@ -58,12 +59,20 @@ int find(Association& association, std::string_view sopClassUid, const std::stri
     if (!sendMessage(association, contextId, encodeCommand(elements),
                      studyQuery(patientName, studyDate, modalities)))
         return kSendFailed;
+    size_t answered = 0;
     for (;;) {
         std::vector<uint8_t> command, dataSet;
         uint8_t from = 0;
-        if (!receiveMessage(association, 0, command, dataSet, from)) return kReceiveFailed;
+        if (!receiveMessage(association, 0, command, dataSet, from, kMaxQueryAnswerLength))
+            return kReceiveFailed;
         const uint16_t status = decodeCommand(command).number(kStatus);
         if (status != kStatusPending) return statusCode(status);
+        answered += command.size() + dataSet.size();
+        if (answered > kMaxFindAnswerBytes) {
+            vel::logf("find: ответы длиннее %zu байт — поиск прерван", kMaxFindAnswerBytes);
+            abortAssociation(association);
+            return kReceiveFailed;
+        }
         if (!dataSet.empty() && onStudy) onStudy(studyFrom(decodeIdentifier(dataSet)));
     }
 }

@@ -1,3 +1,4 @@
+#include "load/log.h"
 #include "net/command_set.h"
 #include "net/dimse_message.h"
 #include "net/identifier.h"
@@ -27,7 +28,10 @@ uint16_t keepObject(const Association& a, uint8_t contextId, const CommandSet& r
     const StoredObject stored =
         storeReceivedObject(rq.uid(kAffectedSopClassUid), rq.uid(kAffectedSopInstanceUid),
                             transferSyntaxOf(a, contextId), dataSet, index);
-    if (!stored.ok()) return kStatusOutOfResources;
+    if (!stored.ok()) {
+        if (callbacks.fileFailed) callbacks.fileFailed(stored.attempted, stored.reason);
+        return kStatusOutOfResources;
+    }
     if (callbacks.fileReceived) callbacks.fileReceived(stored.path);
     return kStatusSuccess;
 }
@@ -61,6 +65,7 @@ int get(Association& association, std::string_view sopClassUid, const std::strin
     if (!sendMessage(association, contextId, encodeCommand(elements), encodeIdentifier(keys)))
         return kSendFailed;
     int received = 0, total = 0, fileIndex = 0;
+    uint64_t brought = 0;
     const auto progress = [&] {
         if (callbacks.progress) callbacks.progress(received, total);
     };
@@ -68,6 +73,13 @@ int get(Association& association, std::string_view sopClassUid, const std::strin
         std::vector<uint8_t> command, dataSet;
         uint8_t from = 0;
         if (!receiveMessage(association, 0, command, dataSet, from)) return kReceiveFailed;
+        brought += command.size() + dataSet.size();
+        if (brought > kMaxRetrieveBytes) {
+            vel::logf("get: получено больше %llu байт — загрузка прервана",
+                      (unsigned long long)kMaxRetrieveBytes);
+            abortAssociation(association);
+            return kReceiveFailed;
+        }
         const CommandSet cmd = decodeCommand(command);
         const uint16_t field = cmd.number(kCommandField);
         if (field == kCStoreRq) {

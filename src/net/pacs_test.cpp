@@ -1,6 +1,7 @@
 #include "net/pacs_test.h"
 
 #include "net/association.h"
+#include "net/one_shot.h"
 #include "net/services.h"
 #include "net/uids.h"
 
@@ -69,6 +70,9 @@ void getOne(Association& a, const std::string& studyUid, std::vector<std::filesy
     const size_t before = files.size();
     GetCallbacks callbacks;
     callbacks.fileReceived = [&](const std::filesystem::path& p) { files.push_back(p); };
+    callbacks.fileFailed = [&](const std::filesystem::path& p, const std::string& reason) {
+        std::fprintf(log, "  FAILED %s: %s\n", p.string().c_str(), reason.c_str());
+    };
     callbacks.progress = [&](int done, int total) {
         std::fprintf(log, "GET progress: %d/%d\n", done, total);
     };
@@ -87,6 +91,7 @@ int pacsTest(const std::vector<std::string>& args) {
     std::fprintf(log.get(), "host=%s port=%u called=%s\n", t.host.c_str(), unsigned(t.port),
                  t.calledAe.c_str());
     Association a;
+    a.timeouts.operationMs = kGetDeadlineMs;
     if (!associate(a, t.host, t.port, t.calledAe, "VELDOR", buildProposals(true))) {
         std::fprintf(log.get(), "ASSOCIATE FAILED\n");
         return kNotAssociated;

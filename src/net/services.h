@@ -19,6 +19,7 @@ enum ServiceCode : int {
     kReceiveFailed = -3,
     kUnexpectedResponse = -4, // C-ECHO: not a C-ECHO-RSP; C-GET: a C-STORE-RSP could not be sent
     kUnexpectedMessage = -5,  // C-GET: neither C-STORE-RQ nor C-GET-RSP
+    kCancelled = -6,          // the caller's cancel flag ended the operation
     kAssociationFailed = -1000,
 };
 
@@ -37,8 +38,15 @@ struct StudyRecord {
 
 struct GetCallbacks {
     std::function<void(const std::filesystem::path&)> fileReceived;
+    // An object that arrived but could not be written: the file it was meant for and why.
+    std::function<void(const std::filesystem::path&, const std::string& reason)> fileFailed;
     std::function<void(int done, int total)> progress;
 };
+
+// What one C-FIND may answer in all, and one C-GET may bring: beyond that the peer is not sending a
+// study list or a study, and the association is aborted.
+inline constexpr size_t kMaxFindAnswerBytes = size_t(64) << 20;
+inline constexpr uint64_t kMaxRetrieveBytes = uint64_t(64) << 30;
 
 // The MessageID for the next request (process-wide, starts at 1).
 uint16_t nextMessageId();

@@ -1,5 +1,6 @@
 #include "net/socket_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -7,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace pacs {
@@ -20,43 +20,70 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kSendFlags = 0;
 #endif
 
-bool setBlocking(int fd, bool blocking) {
+// How often a wait looks at the cancel flag.
+constexpr int kCancelPollMs = 100;
+
+bool setNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
-    return fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Connects to one resolved address, giving up after timeoutMs.
-Socket connectOne(const addrinfo& ai, int timeoutMs) {
+bool cancelled(const IoLimits& limits) { return limits.cancel && limits.cancel->load(); }
+
+// Waits until fd is ready for events, the idle time (from now) runs out, the deadline passes or the
+// caller cancels; IoFailure::None when ready.
+IoFailure waitFor(int fd, short events, const IoLimits& limits, int idleMs) {
+    const Clock::time_point idleEnd = Clock::now() + std::chrono::milliseconds(idleMs);
+    for (;;) {
+        if (cancelled(limits)) return IoFailure::Cancelled;
+        const Clock::time_point now = Clock::now();
+        if (now >= limits.deadline) return IoFailure::Deadline;
+        if (now >= idleEnd) return IoFailure::TimedOut;
+        const auto left = std::min(idleEnd, limits.deadline) - now;
+        int ms =
+            int(std::min<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), INT32_MAX));
+        if (limits.cancel) ms = std::min(ms, kCancelPollMs);
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, ms);
+        if (ready > 0) return IoFailure::None;
+        if (ready < 0 && errno != EINTR) return IoFailure::Error;
+    }
+}
+
+bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+// Connects to one resolved address, giving up after timeoutMs or at a limit.
+Socket connectOne(const addrinfo& ai, int timeoutMs, const IoLimits& limits) {
     Socket s(::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC, ai.ai_protocol));
-    if (!s.valid() || !setBlocking(s.fd(), false)) return {};
+    if (!s.valid() || !setNonBlocking(s.fd())) return {};
 #ifdef SO_NOSIGPIPE
     const int one = 1;
     setsockopt(s.fd(), SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
 #endif
     if (::connect(s.fd(), ai.ai_addr, ai.ai_addrlen) != 0) {
         if (errno != EINPROGRESS) return {};
-        pollfd p{s.fd(), POLLOUT, 0};
-        int ready;
-        do ready = ::poll(&p, 1, timeoutMs);
-        while (ready < 0 && errno == EINTR);
-        if (ready <= 0) return {};
+        if (waitFor(s.fd(), POLLOUT, limits, timeoutMs) != IoFailure::None) return {};
         int err = 0;
         socklen_t len = sizeof err;
         if (getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return {};
     }
-    if (!setBlocking(s.fd(), true)) return {};
     // Small answers (C-STORE-RSP) must leave at once rather than wait for an acknowledgement.
     const int noDelay = 1;
     setsockopt(s.fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    s.limits = limits;
     return s;
 }
 
 } // namespace
 
+Socket::Socket(Socket&& other) noexcept
+    : limits(other.limits), failure(other.failure), fd_(other.release()) {}
+
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
         close();
+        limits = other.limits;
+        failure = other.failure;
         fd_ = other.release();
     }
     return *this;
@@ -73,7 +100,7 @@ int Socket::release() {
     return fd;
 }
 
-Socket connectTcp(const std::string& host, uint16_t port, int timeoutMs) {
+Socket connectTcp(const std::string& host, uint16_t port, int timeoutMs, const IoLimits& limits) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -81,36 +108,66 @@ Socket connectTcp(const std::string& host, uint16_t port, int timeoutMs) {
     addrinfo* list = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) return {};
     Socket s;
-    for (const addrinfo* ai = list; ai && !s.valid(); ai = ai->ai_next) s = connectOne(*ai, timeoutMs);
+    for (const addrinfo* ai = list; ai && !s.valid() && !cancelled(limits); ai = ai->ai_next)
+        s = connectOne(*ai, timeoutMs, limits);
     freeaddrinfo(list);
     return s;
 }
 
-bool setReceiveTimeout(const Socket& socket, int timeoutMs) {
-    timeval tv{};
-    tv.tv_sec = timeoutMs / 1000;
-    tv.tv_usec = (timeoutMs % 1000) * 1000;
-    return setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
-}
-
 bool sendAll(const Socket& socket, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::send(socket.fd(), bytes.data(), bytes.size(), kSendFlags);
+        if (cancelled(socket.limits) || Clock::now() >= socket.limits.deadline) {
+            socket.failure = cancelled(socket.limits) ? IoFailure::Cancelled : IoFailure::Deadline;
+            return false;
+        }
+        const ssize_t n = ::send(socket.fd(), bytes.data(), bytes.size(), kSendFlags | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes = bytes.subspan(size_t(n));
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(size_t(n));
+        if (n < 0 && wouldBlock(errno)) {
+            // A peer that stops reading fills the buffers; it gets the same idle time as a silent one.
+            socket.failure = waitFor(socket.fd(), POLLOUT, socket.limits, socket.limits.idleMs);
+            if (socket.failure != IoFailure::None) return false;
+            continue;
+        }
+        socket.failure = IoFailure::Error;
+        return false;
     }
     return true;
 }
 
 bool receiveExact(const Socket& socket, std::span<uint8_t> out) {
     while (!out.empty()) {
-        const ssize_t n = ::recv(socket.fd(), out.data(), out.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out = out.subspan(size_t(n));
+        if (cancelled(socket.limits) || Clock::now() >= socket.limits.deadline) {
+            socket.failure = cancelled(socket.limits) ? IoFailure::Cancelled : IoFailure::Deadline;
+            return false;
+        }
+        const ssize_t n = ::recv(socket.fd(), out.data(), out.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            out = out.subspan(size_t(n));
+            continue;
+        }
+        if (n == 0) {
+            socket.failure = IoFailure::Closed;
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (wouldBlock(errno)) {
+            socket.failure = waitFor(socket.fd(), POLLIN, socket.limits, socket.limits.idleMs);
+            if (socket.failure != IoFailure::None) return false;
+            continue;
+        }
+        socket.failure = IoFailure::Error;
+        return false;
     }
     return true;
+}
+
+bool sendNow(const Socket& socket, std::span<const uint8_t> bytes) {
+    return ::send(socket.fd(), bytes.data(), bytes.size(), kSendFlags | MSG_DONTWAIT) ==
+           ssize_t(bytes.size());
 }
 
 } // namespace pacs

@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr Timeouts kFast{2000, 2000, 300};
+constexpr Timeouts kFast{2000, 2000, 300, 20000};
 
 Association connectTo(const FakePeer& peer, bool withRetrieve, Timeouts timeouts = kFast) {
     Association a;

@@ -49,7 +49,7 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
 
 PeerLink::PeerLink(Socket socket) {
     association_.socket = std::move(socket);
-    setReceiveTimeout(association_.socket, kPeerTimeoutMs);
+    association_.socket.limits.idleMs = kPeerTimeoutMs;
 }
 
 bool PeerLink::readPdu(uint8_t& type, std::vector<uint8_t>& body) {
@@ -61,6 +61,20 @@ bool PeerLink::sendPdu(uint8_t type, std::span<const uint8_t> body) {
 }
 
 bool PeerLink::sendRaw(std::span<const uint8_t> bytes) { return sendAll(association_.socket, bytes); }
+
+bool PeerLink::sendText(std::string_view text) {
+    return sendRaw(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string PeerLink::readRequestHead() {
+    std::string head;
+    uint8_t c = 0;
+    while (head.size() < 65536 && !head.ends_with("\r\n\r\n")) {
+        if (!receiveExact(association_.socket, std::span(&c, 1))) return {};
+        head += char(c);
+    }
+    return head;
+}
 
 bool PeerLink::accept(const AcceptPolicy& policy) {
     uint8_t type = 0;
@@ -135,7 +149,7 @@ void PeerLink::waitForClose() {
     while (readPdu(type, body)) {}
 }
 
-FakePeer::FakePeer(std::function<void(PeerLink&)> script, Family family) {
+FakePeer::FakePeer(std::function<void(PeerLink&)> script, Family family, int connections) {
     const int domain = family == kIPv4 ? AF_INET : AF_INET6;
     listenFd_ = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_storage addr{};
@@ -160,11 +174,13 @@ FakePeer::FakePeer(std::function<void(PeerLink&)> script, Family family) {
     }
     port_ = ntohs(family == kIPv4 ? reinterpret_cast<sockaddr_in*>(&addr)->sin_port
                                   : reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-    thread_ = std::thread([this, script = std::move(script)] {
-        pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, kPeerTimeoutMs) <= 0) return;
-        PeerLink link{Socket(::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC))};
-        script(link);
+    thread_ = std::thread([this, connections, script = std::move(script)] {
+        for (int i = 0; i < connections; ++i) {
+            pollfd p{listenFd_, POLLIN, 0};
+            if (::poll(&p, 1, kPeerTimeoutMs) <= 0) return;
+            PeerLink link{Socket(::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC))};
+            script(link);
+        }
     });
 }
 

@@ -36,6 +36,9 @@ class PeerLink {
     bool readPdu(uint8_t& type, std::vector<uint8_t>& body);
     bool sendPdu(uint8_t type, std::span<const uint8_t> body);
     bool sendRaw(std::span<const uint8_t> bytes);
+    bool sendText(std::string_view text);
+    // Reads an HTTP request head (up to the blank line); empty when none came.
+    std::string readRequestHead();
 
     // Reads the A-ASSOCIATE-RQ and answers with an AC built from the policy.
     bool accept(const AcceptPolicy& policy = {});
@@ -60,7 +63,8 @@ class PeerLink {
 class FakePeer {
   public:
     enum Family { kIPv4, kIPv6 };
-    explicit FakePeer(std::function<void(PeerLink&)> script, Family family = kIPv4);
+    // Runs the script for each of the first `connections` connections, one after another.
+    explicit FakePeer(std::function<void(PeerLink&)> script, Family family = kIPv4, int connections = 1);
     ~FakePeer();
     FakePeer(const FakePeer&) = delete;
     FakePeer& operator=(const FakePeer&) = delete;

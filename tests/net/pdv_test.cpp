@@ -141,3 +141,31 @@ TEST(PdvWalk, RefusesMalformedLengths) {
         EXPECT_FALSE(takePdvs(c.body, withContexts(), 0, m));
     }
 }
+
+TEST(PdvWalk, RefusesAMessageThatGrowsPastItsCaps) {
+    struct Case {
+        const char* name;
+        uint8_t control;
+        size_t piece, pieces;
+        bool refused;
+    };
+    // The data set cap is 1000 bytes here; the command cap is the fixed one.
+    const Case cases[] = {
+        {"data set exactly at its cap", 0x00, 250, 4, false},
+        {"data set one piece past its cap", 0x00, 250, 5, true},
+        {"command past its cap across PDUs", 0x01, 16000, 5, true},
+        {"command within its cap", 0x01, 16000, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageAssembly m;
+        m.maxDataSet = 1000;
+        bool ok = true;
+        for (size_t i = 0; i < c.pieces && ok; ++i)
+            ok = takePdvs(pdv(1, c.control, std::string(c.piece, 'x')), withContexts(), 0, m);
+        EXPECT_EQ(!ok, c.refused);
+        EXPECT_EQ(m.tooLarge, c.refused);
+        EXPECT_LE(m.command.size(), kMaxCommandLength);
+        EXPECT_LE(m.dataSet.size(), 1000u);
+    }
+}

@@ -1,4 +1,5 @@
 #include "fake_peer.h"
+#include "load/log.h"
 #include "net/identifier.h"
 #include "net/one_shot.h"
 #include "net/pdu.h"
@@ -9,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace pacs;
 using namespace nettest;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Timeouts kFast{2000, 2000, 300};
+constexpr Timeouts kFast{2000, 2000, 300, 20000};
 constexpr std::string_view kCt = "1.2.840.10008.5.1.4.1.1.2";
 constexpr std::string_view kMr = "1.2.840.10008.5.1.4.1.1.4";
 
@@ -54,6 +57,7 @@ std::string fileTransferSyntax(const fs::path& path) {
 struct GetRun {
     int code = 0;
     std::vector<fs::path> files;
+    std::vector<std::pair<fs::path, std::string>> failed;
     std::vector<std::pair<int, int>> progress;
 };
 
@@ -61,6 +65,7 @@ GetRun runGet(const FakePeer& peer) {
     GetRun run;
     GetCallbacks cb;
     cb.fileReceived = [&](const fs::path& p) { run.files.push_back(p); };
+    cb.fileFailed = [&](const fs::path& p, const std::string& why) { run.failed.emplace_back(p, why); };
     cb.progress = [&](int done, int total) { run.progress.emplace_back(done, total); };
     run.code = getStudy("127.0.0.1", peer.port(), "PEER", "VELDOR", "1.2.3", cb, kFast);
     return run;
@@ -253,11 +258,14 @@ TEST(GetFault, ClimbingInstanceUidLandsInMisc) {
     EXPECT_EQ(everywhere, 2u);
 }
 
-TEST(GetFault, ObjectThatCannotBeWrittenIsRefusedToThePeer) {
+TEST(GetFault, ObjectThatCannotBeWrittenIsRefusedListedAndLogged) {
     TempDir dir;
     const fs::path blocker = dir.path() / "file";
     std::ofstream(blocker) << "x";
     ScopedEnv env("VELDOR_PACS_DIR", blocker.c_str());
+    vel::closeLog();
+    fs::create_directories(dir.path() / "log");
+    vel::openLogAt(dir.path() / "log");
     uint16_t answered = 0;
     FakePeer peer([&](PeerLink& link) {
         PeerMessage rq;
@@ -266,9 +274,19 @@ TEST(GetFault, ObjectThatCannotBeWrittenIsRefusedToThePeer) {
         link.answerRelease();
     });
     const GetRun run = runGet(peer);
+    vel::closeLog();
     EXPECT_EQ(answered, 0xA700);
     EXPECT_TRUE(run.files.empty());
     EXPECT_EQ(run.code, -0xB000);
+    const fs::path meant = blocker / "1.2.9" / "recv_0000.dcm";
+    ASSERT_EQ(run.failed.size(), 1u);
+    EXPECT_EQ(run.failed[0].first, meant);
+    EXPECT_EQ(run.failed[0].second, std::strerror(ENOTDIR));
+    const auto log = readFile(dir.path() / "log" / "veldor.log");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("storeReceivedObject: не записан " + meant.string() + " — " + std::strerror(ENOTDIR)),
+              std::string::npos)
+        << text;
 }
 
 TEST(GetFault, UnexpectedMessageEndsTheRetrieve) {

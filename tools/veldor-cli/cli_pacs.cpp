@@ -93,6 +93,9 @@ int runFind(const PacsArgs& a) {
 int runGet(const PacsArgs& a) {
     pacs::GetCallbacks callbacks;
     callbacks.fileReceived = [](const std::filesystem::path& p) { std::printf("%s\n", p.string().c_str()); };
+    callbacks.fileFailed = [](const std::filesystem::path& p, const std::string& reason) {
+        std::fprintf(stderr, "not written: %s: %s\n", p.string().c_str(), reason.c_str());
+    };
     return reportCode(a, pacs::getStudy(a.host, a.port, a.calledAe, a.callingAe, a.positional[0], callbacks));
 }
 
