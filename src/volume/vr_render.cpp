@@ -100,24 +100,29 @@ struct Ray {
         }
         return out;
     }
-    // The brick holding p: its (minimum, maximum) and how far t must move to leave it.
-    void brick(const Vec3& p, float& lo, float& hi, float& exit) const {
+    // The (minimum, maximum) of the brick holding p; `bn` keeps the brick for skip().
+    void brick(const Vec3& p, int bn[3], float& lo, float& hi) const {
         const VrVolume& v = scene.volume;
         const int counts[3] = {v.brickX, v.brickY, v.brickZ};
-        int bn[3];
-        exit = INFINITY;
-        for (int a = 0; a < 3; ++a) {
-            const float bk = float(counts[a]);
-            bn[a] = std::clamp(int(std::floor(p[size_t(a)] * bk)), 0, counts[a] - 1);
-            const float ta = (float(bn[a]) / bk - p[size_t(a)]) * inv[size_t(a)];
-            const float tb = (float(bn[a] + 1) / bk - p[size_t(a)]) * inv[size_t(a)];
-            exit = std::min(exit, std::max(ta, tb));
-        }
+        for (int a = 0; a < 3; ++a)
+            bn[a] = std::clamp(int(std::floor(p[size_t(a)] * float(counts[a]))), 0, counts[a] - 1);
         const uint8_t* b = v.bricks.data() + ((size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0]) * 2;
         lo = unorm(b[0]);
         hi = unorm(b[1]);
     }
-    float skip(float exit) const { return std::max(exit + 0.0001f, dt); }
+    // How far t moves to leave brick bn from p: to its exit, at least one step.
+    float skip(const Vec3& p, const int bn[3]) const {
+        const VrVolume& v = scene.volume;
+        const int counts[3] = {v.brickX, v.brickY, v.brickZ};
+        float exit = INFINITY;
+        for (int a = 0; a < 3; ++a) {
+            const float bk = float(counts[a]);
+            const float ta = (float(bn[a]) / bk - p[size_t(a)]) * inv[size_t(a)];
+            const float tb = (float(bn[a] + 1) / bk - p[size_t(a)]) * inv[size_t(a)];
+            exit = std::min(exit, std::max(ta, tb));
+        }
+        return std::max(exit + 0.0001f, dt);
+    }
     bool outsideRegion(const Vec3& p) const { return k.region[0] > 0 && region(p) < 0.5f; }
 
     Vec3 normal(const Vec3& p, const Vec3& fallback) const {
@@ -153,10 +158,11 @@ struct Ray {
                 t += dt;
                 continue;
             }
-            float lo, hi, exit;
-            brick(p, lo, hi, exit);
+            float lo, hi;
+            int bn[3];
+            brick(p, bn, lo, hi);
             if (hi < dmax) {
-                t += skip(exit);
+                t += skip(p, bn);
                 continue;
             }
             dmax = std::max(dmax, density(p));
@@ -175,10 +181,11 @@ struct Ray {
                 t += dt;
                 continue;
             }
-            float lo, hi, exit;
-            brick(p, lo, hi, exit);
+            float lo, hi;
+            int bn[3];
+            brick(p, bn, lo, hi);
             if (entered ? lo > dmin : hi < kMinIpBody) {
-                t += skip(exit);
+                t += skip(p, bn);
                 continue;
             }
             const float d = density(p);
@@ -201,10 +208,11 @@ struct Ray {
                 t += dt;
                 continue;
             }
-            float lo, hi, exit;
-            brick(p, lo, hi, exit);
+            float lo, hi;
+            int bn[3];
+            brick(p, bn, lo, hi);
             if (hi <= 0.001f) {
-                t += skip(exit);
+                t += skip(p, bn);
                 continue;
             }
             od += density(p) * dt;
@@ -222,10 +230,11 @@ struct Ray {
                 t += dt;
                 continue;
             }
-            float lo, hi, exit;
-            brick(p, lo, hi, exit);
+            float lo, hi;
+            int bn[3];
+            brick(p, bn, lo, hi);
             if (hi < k.iso) {
-                t += skip(exit);
+                t += skip(p, bn);
                 continue;
             }
             if (density(p) >= k.iso) {
@@ -267,10 +276,11 @@ struct Ray {
                 t += dt;
                 continue;
             }
-            float lo, hi, exit;
-            brick(p, lo, hi, exit);
+            float lo, hi;
+            int bn[3];
+            brick(p, bn, lo, hi);
             if (hi < k.aLo || lo > k.aHi) {
-                t += skip(exit);
+                t += skip(p, bn);
                 continue;
             }
             Vec4 c = transfer(density(p));

@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_vr ${CMAKE_CURRENT_SOURCE_DIR}/bench_vr.cpp)
+  target_link_libraries(bench_vr PRIVATE vel_volume_ui)
+  vel_target_defaults(bench_vr)
+endif()

@@ -1,0 +1,48 @@
+#pragma once
+// The OpenGL 3.3 side of the volume renderer: the ray-casting program and the grids as textures
+// (density R8, region R8, bricks RG8, normals RGBA8 signed, the transfer table 256 x 1 float, the
+// slice RGBA8). Every call needs the owning context current.
+
+#include "volume/vr_render.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <string>
+
+namespace vel {
+
+class VrGl {
+  public:
+    VrGl() = default;
+    VrGl(const VrGl&) = delete;
+    VrGl& operator=(const VrGl&) = delete;
+    ~VrGl();
+
+    // Compiles the program; false with error() set when OpenGL 3.3 core is missing or a step fails.
+    bool init();
+    const std::string& error() const { return error_; }
+
+    // Density, normals and bricks (and the region when it exists); false when a texture failed.
+    bool uploadVolume(const VrVolume& vol);
+    void uploadRegion(const VrVolume& vol);
+    void uploadTransfer(const TransferTable& table);
+    void uploadSlice(const VrSlice& slice);
+
+    // One frame into the bound framebuffer's (0, 0, width, height).
+    void draw(const RenderConstants& k, int width, int height);
+
+  private:
+    enum Unit { kDensity, kRegion, kBricks, kGradient, kTransfer, kSlice, kUnits };
+    GLuint makeTexture(GLenum target, GLint filter);
+    void replace3d(Unit unit, GLint internal, GLenum format, GLenum type, int sx, int sy, int sz,
+                   const void* data, GLint filter);
+    void release();
+
+    QOpenGLFunctions_3_3_Core* gl_ = nullptr;
+    GLuint program_ = 0, vao_ = 0, ubo_ = 0;
+    GLuint textures_[kUnits] = {};
+    GLint targetSizeLocation_ = -1;
+    std::string error_;
+};
+
+} // namespace vel

@@ -1,0 +1,118 @@
+#include "volume/ui/vr_renderer.h"
+
+#include "load/log.h"
+
+#include <QOpenGLFunctions>
+
+namespace vel {
+namespace {
+
+QSurfaceFormat coreFormat() {
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    return fmt;
+}
+
+} // namespace
+
+VrRenderer::VrRenderer(const VrScene& scene, bool tryGl) : scene_(scene) {
+    if (!tryGl) {
+        glError_ = "OpenGL not requested";
+        return;
+    }
+    surface_.setFormat(coreFormat());
+    surface_.create();
+    context_.setFormat(coreFormat());
+    if (!context_.create() || !context_.makeCurrent(&surface_)) {
+        glError_ = "no OpenGL context";
+        return;
+    }
+    gl_ = std::make_unique<VrGl>();
+    if (!gl_->init()) {
+        glError_ = gl_->error();
+        gl_.reset();
+    }
+    context_.doneCurrent();
+}
+
+VrRenderer::~VrRenderer() {
+    if (gl_ && context_.makeCurrent(&surface_)) {
+        target_.reset();
+        gl_.reset();
+        context_.doneCurrent();
+    }
+}
+
+bool VrRenderer::makeCurrent() { return gl_ && context_.isValid() && context_.makeCurrent(&surface_); }
+
+void VrRenderer::dropGl(const char* why) {
+    logf("renderVrFrame: OpenGL недоступен (%s), рендеринг на CPU", why);
+    glError_ = why;
+    target_.release(); // its context is gone: nothing left to free it with
+    gl_.release();
+}
+
+void VrRenderer::volumeChanged() {
+    if (!makeCurrent()) return;
+    const bool ok = gl_->uploadVolume(scene_.volume);
+    gl_->uploadTransfer(scene_.transfer.table);
+    gl_->uploadSlice(scene_.slice);
+    context_.doneCurrent();
+    if (!ok) dropGl("текстуры объёма не созданы");
+}
+
+void VrRenderer::regionChanged() {
+    if (!makeCurrent()) return;
+    gl_->uploadRegion(scene_.volume);
+    context_.doneCurrent();
+}
+
+void VrRenderer::transferChanged() {
+    if (!makeCurrent()) return;
+    gl_->uploadTransfer(scene_.transfer.table);
+    context_.doneCurrent();
+}
+
+void VrRenderer::sliceChanged() {
+    if (!makeCurrent()) return;
+    gl_->uploadSlice(scene_.slice);
+    context_.doneCurrent();
+}
+
+bool VrRenderer::renderGl(const RenderConstants& k, QImage& out) {
+    if (!makeCurrent()) return false;
+    if (!target_ || target_->size() != out.size())
+        target_ = std::make_unique<QOpenGLFramebufferObject>(out.size());
+    const bool bound = target_->isValid() && target_->bind();
+    if (bound) {
+        gl_->draw(k, out.width(), out.height());
+        // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
+        context_.functions()->glReadPixels(0, 0, out.width(), out.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                                           out.bits());
+        out.mirror();
+        target_->release();
+    }
+    context_.doneCurrent();
+    return bound && context_.isValid();
+}
+
+QImage VrRenderer::render(const RenderConstants& k, int width, int height) {
+    QImage out(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    if (gl_ && !renderGl(k, out)) dropGl("контекст потерян");
+    if (!gl_)
+        renderVrCpu(scene_, k, out.width(), out.height(), reinterpret_cast<uint32_t*>(out.bits()),
+                    int(out.bytesPerLine() / 4));
+    return out;
+}
+
+bool probeVrGl(std::string& error) {
+    const VrVolume vol;
+    const VrTransfer transfer;
+    const VrSlice slice;
+    VrRenderer r({vol, transfer, slice}, true);
+    error = r.glError();
+    return r.usesGl();
+}
+
+} // namespace vel

@@ -1,0 +1,55 @@
+#pragma once
+// One frame of the volume at a time, into a QImage: by the GLSL ray caster in an offscreen OpenGL
+// 3.3 context with one read-back per frame, or by the CPU twin where OpenGL is missing or its
+// context was lost. The scene (volume, transfer table, slice) belongs to the caller and must
+// outlive the renderer; the caller says when a part of it changed.
+
+#include "volume/ui/vr_gl.h"
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include <memory>
+#include <string>
+
+namespace vel {
+
+class VrRenderer {
+  public:
+    // Tries OpenGL when `tryGl`; glError() says why it is not used.
+    VrRenderer(const VrScene& scene, bool tryGl);
+    ~VrRenderer();
+    VrRenderer(const VrRenderer&) = delete;
+    VrRenderer& operator=(const VrRenderer&) = delete;
+
+    bool usesGl() const { return gl_ != nullptr; }
+    const std::string& glError() const { return glError_; }
+
+    void volumeChanged();
+    void regionChanged();
+    void transferChanged();
+    void sliceChanged();
+
+    // The frame (Format_RGB32, width x height). A failing OpenGL context hands over to the CPU for
+    // good, with a log line.
+    QImage render(const RenderConstants& k, int width, int height);
+
+  private:
+    bool makeCurrent();
+    void dropGl(const char* why);
+    bool renderGl(const RenderConstants& k, QImage& out);
+
+    VrScene scene_;
+    QOffscreenSurface surface_;
+    QOpenGLContext context_;
+    std::unique_ptr<VrGl> gl_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
+    std::string glError_;
+};
+
+// Whether the GLSL ray caster can run here; `error` says why not.
+bool probeVrGl(std::string& error);
+
+} // namespace vel
