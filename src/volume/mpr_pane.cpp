@@ -1,42 +1,15 @@
 #include "volume/mpr_pane.h"
 
+#include "volume/mpr_geometry.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vel {
 namespace {
 
 constexpr float kDisplayGamma = 0.45454544f;
-
-struct PlaneSampler {
-    const Volume& v;
-    MprPlane plane;
-    int32_t h;
-    int32_t cx, cy, cz;
-
-    // Voxel coordinates of bitmap pixel (j, i); 64-bit products keep large volumes exact.
-    void voxel(int32_t j, int32_t i, int32_t& x, int32_t& y, int32_t& z) const {
-        const int64_t w = kMprBitmapWidth;
-        const int64_t zRow = v.flipZ ? i : h - 1 - i;
-        switch (plane) {
-        case MprPlane::axial:
-            x = int32_t(j * int64_t(v.sizeX) / w);
-            y = int32_t((v.flipY ? h - 1 - i : i) * int64_t(v.sizeY) / h);
-            z = cz;
-            break;
-        case MprPlane::coronal:
-            x = int32_t(j * int64_t(v.sizeX) / w);
-            y = cy;
-            z = int32_t(zRow * v.sizeZ / h);
-            break;
-        case MprPlane::sagittal:
-            x = cx;
-            y = int32_t((v.flipY ? w - 1 - j : j) * int64_t(v.sizeY) / w);
-            z = int32_t(zRow * v.sizeZ / h);
-            break;
-        }
-    }
-};
 
 uint8_t greyLevel(float hu, float center, float width) {
     float f = (hu - (center - width / 2)) / width;
@@ -44,7 +17,34 @@ uint8_t greyLevel(float hu, float center, float width) {
     return uint8_t(int(255.0f * std::pow(f, kDisplayGamma)));
 }
 
+uint32_t argb(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// The step in the voxel array of one voxel along a volume axis.
+size_t strideOf(const Volume& v, int axis) {
+    return axis == 0 ? 1 : axis == 1 ? size_t(v.sizeX) : size_t(v.sizeX) * size_t(v.sizeY);
+}
+
+// Voxel-array offsets of each pixel along one screen axis.
+std::vector<size_t> axisOffsets(const MprAxis& axis, size_t stride) {
+    std::vector<size_t> out(size_t(axis.pixels));
+    for (int32_t p = 0; p < axis.pixels; ++p) out[size_t(p)] = size_t(axis.voxelOf(p)) * stride;
+    return out;
+}
+
 } // namespace
+
+void fillGreyTable(GreyTable& table, const Volume& volume, float center, float width) {
+    table.center = center;
+    table.width = width;
+    table.slope = volume.rescaleSlope;
+    table.intercept = volume.rescaleIntercept;
+    const float w = std::max(1.0f, width);
+    for (int32_t s = -32768; s <= 32767; ++s)
+        table.grey[size_t(s + 32768)] =
+            greyLevel(float(s) * volume.rescaleSlope + volume.rescaleIntercept, center, w);
+}
 
 int32_t mprBitmapHeight(const Volume& volume, MprPlane plane) {
     if (!volume.hasVoxels()) return 0;
@@ -63,32 +63,50 @@ int32_t mprBitmapHeight(const Volume& volume, MprPlane plane) {
     return std::max(8, int32_t(a * float(kMprBitmapWidth) / b + 0.5f));
 }
 
+void renderMprPlane(const Volume& volume, const Mask& mask, MprPlane plane, const int32_t cursor[3],
+                    const GreyTable& table, int32_t width, int32_t height, uint32_t* out, size_t stride) {
+    if (!volume.hasVoxels() || width <= 0 || height <= 0) return;
+    const PlaneAxes a = planeAxes(plane);
+    const int32_t cut = std::clamp(cursor[a.through], 0,
+                                   a.through == 0   ? volume.sizeX - 1
+                                   : a.through == 1 ? volume.sizeY - 1
+                                                    : volume.sizeZ - 1);
+    const size_t base = size_t(cut) * strideOf(volume, a.through);
+    const std::vector<size_t> cols = axisOffsets(mprAcross(volume, plane, width), strideOf(volume, a.across));
+    const std::vector<size_t> rows = axisOffsets(mprDown(volume, plane, height), strideOf(volume, a.down));
+    const int16_t* voxels = volume.voxels.data();
+    const uint8_t* inside = maskIsBound(mask, volume) ? mask.bytes.data() : nullptr;
+    for (int32_t i = 0; i < height; ++i) {
+        uint32_t* line = out + size_t(i) * stride;
+        const size_t row = base + rows[size_t(i)];
+        for (int32_t j = 0; j < width; ++j) {
+            const size_t at = row + cols[size_t(j)];
+            const uint8_t g = table.at(voxels[at]);
+            if (inside && inside[at])
+                line[j] = argb(uint8_t(int(0.45f * g + 38.5f)), uint8_t(int(0.45f * g + 121.0f)),
+                               uint8_t(int(0.45f * g + 49.5f)));
+            else
+                line[j] = argb(g, g, g);
+        }
+    }
+}
+
 MprImage renderMprPane(const Volume& volume, const Mask& mask, MprPlane plane, const MprView& view) {
     MprImage img;
     const int32_t h = mprBitmapHeight(volume, plane);
     if (h == 0) return img;
     img.width = kMprBitmapWidth;
     img.height = h;
-    img.rgba.resize(size_t(img.width) * size_t(h) * 4);
-    const PlaneSampler sampler{volume, plane, h, view.cursor[0], view.cursor[1], view.cursor[2]};
-    const bool tint = maskIsBound(mask, volume);
-    const float width = std::max(1.0f, view.windowWidth);
-    uint8_t* out = img.rgba.data();
-    for (int32_t i = 0; i < h; ++i) {
-        for (int32_t j = 0; j < kMprBitmapWidth; ++j) {
-            int32_t x = 0, y = 0, z = 0;
-            sampler.voxel(j, i, x, y, z);
-            const uint8_t g = greyLevel(huAt(volume, x, y, z), view.windowCenter, width);
-            if (tint && maskAt(mask, x, y, z)) {
-                out[0] = uint8_t(int(0.45f * g + 38.5f));
-                out[1] = uint8_t(int(0.45f * g + 121.0f));
-                out[2] = uint8_t(int(0.45f * g + 49.5f));
-            } else {
-                out[0] = out[1] = out[2] = g;
-            }
-            out[3] = 255;
-            out += 4;
-        }
+    auto table = std::make_unique<GreyTable>();
+    fillGreyTable(*table, volume, view.windowCenter, view.windowWidth);
+    std::vector<uint32_t> pixels(size_t(img.width) * size_t(h));
+    renderMprPlane(volume, mask, plane, view.cursor, *table, img.width, h, pixels.data(), size_t(img.width));
+    img.rgba.resize(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        img.rgba[i * 4] = uint8_t(pixels[i] >> 16);
+        img.rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+        img.rgba[i * 4 + 2] = uint8_t(pixels[i]);
+        img.rgba[i * 4 + 3] = 255;
     }
     return img;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The picture of one MPR pane: the plane through the cursor, nearest-neighbour sampled into a
-// bitmap 256 pixels wide, windowed with a display gamma and tinted green where the mask is set.
-// The window stretches it onto the pane.
+// The picture of one MPR pane: the plane through the cursor, nearest-neighbour sampled, windowed
+// with a display gamma and tinted green where the mask is set. The window samples straight into
+// the pane's image rectangle; renderMprPane gives the classic bitmap 256 pixels wide.
 
 #include "volume/mask.h"
 #include "volume/volume.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +23,27 @@ struct MprImage {
     std::vector<uint8_t> rgba;
 };
 
-// Rows of the bitmap for a plane: the plane's aspect in voxels, at least 8; 0 without voxels.
+// The grey level of every stored value for one window and rescale, so a frame costs a table look-up
+// per pixel instead of a power.
+struct GreyTable {
+    float center = 0, width = 0, slope = 1, intercept = 0;
+    std::array<uint8_t, 65536> grey{}; // index: stored value + 32768
+
+    bool matches(const Volume& v, float c, float w) const {
+        return center == c && width == w && slope == v.rescaleSlope && intercept == v.rescaleIntercept;
+    }
+    uint8_t at(int16_t stored) const { return grey[size_t(int32_t(stored) + 32768)]; }
+};
+
+void fillGreyTable(GreyTable& table, const Volume& volume, float center, float width);
+
+// Rows of the classic bitmap for a plane: the plane's aspect in voxels, at least 8; 0 without voxels.
 int32_t mprBitmapHeight(const Volume& volume, MprPlane plane);
+
+// Samples the plane through `cursor` into width x height pixels, 0xFFRRGGBB each, `stride` pixels
+// per row. Pixel (j, i) shows the voxel a click there selects (mprVoxelAt in mpr_geometry.h).
+void renderMprPlane(const Volume& volume, const Mask& mask, MprPlane plane, const int32_t cursor[3],
+                    const GreyTable& table, int32_t width, int32_t height, uint32_t* out, size_t stride);
 
 // An empty image when the volume holds no voxels.
 MprImage renderMprPane(const Volume& volume, const Mask& mask, MprPlane plane, const MprView& view);

@@ -2,10 +2,12 @@
 #include "temp_dir.h"
 #include "volume/marching_cubes.h"
 #include "volume/stl_grid.h"
+#include "volume/stl_surface.h"
 #include "volume/stl_threshold.h"
 #include "volume/stl_writer.h"
 #include "volume/volume_build.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -225,6 +227,48 @@ TEST_F(StlTest, PhantomBoneIsAClosedConsistentSurfaceForAdmesh) {
     EXPECT_EQ(admeshFigure(report, "Total disconnected facets"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Backwards edges"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Degenerate facets"), 0) << report;
+    EXPECT_EQ(admeshFigure(report, "Edges fixed"), 0) << report;
+    EXPECT_EQ(admeshFigure(report, "Facets removed"), 0) << report;
+}
+
+// Bone reaching the faces of the grid and a region painted up to them: the frame closes both.
+TEST_F(StlTest, SurfacesReachingTheFacesAreClosed) {
+    SeriesShape shape;
+    shape.columns = shape.rows = 16;
+    shape.slices = 12;
+    shape.step = 1.5f;
+    const auto grid = buildStlGrid(
+        makeSeries(shape, [](int x, int y, int) { return int16_t(x < 6 && y > 3 ? 800 : -50); }));
+    ASSERT_TRUE(grid);
+    std::vector<StlVertex> open;
+    extractIsosurface(*grid, 300, open);
+    EXPECT_GT(unmatchedEdges(open), 0u); // the plain extraction leaves the faces open
+    std::vector<StlVertex> closed;
+    ASSERT_GT(extractClosedSurface(*grid, 300, kStlOutsideHu, closed), 0u);
+    EXPECT_EQ(unmatchedEdges(closed), 0u);
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const StlVertex& v : closed)
+        for (int a = 0; a < 3; ++a)
+            lo[a] = std::min(lo[a], v.position[a]), hi[a] = std::max(hi[a], v.position[a]);
+    // Within the grid's own coordinates: at most one voxel beyond its first and last voxels.
+    EXPECT_GE(lo[0], -0.5f);
+    EXPECT_LE(hi[0], 6 * 0.5f);
+    EXPECT_GE(lo[2], -1.5f);
+    EXPECT_LE(hi[2], 12 * 1.5f);
+
+    Volume volume;
+    Mask mask;
+    MprView view;
+    std::string msg;
+    ASSERT_TRUE(buildVolume(volume, mask, view, makeSeries(shape, voxelId), 0, 1, msg));
+    paintSphere(mask, volume, 0, 0, 0, 4, 1);
+    std::vector<StlVertex> region;
+    ASSERT_GT(extractClosedSurface(*buildRegionStlGrid(mask, volume), 0.5f, 0, region), 0u);
+    EXPECT_EQ(unmatchedEdges(region), 0u);
+    uint32_t written = 0;
+    ASSERT_TRUE(writeBinaryStl(dir_ / "corner.stl", region, written));
+    const std::string report = run("admesh -e '" + (dir_ / "corner.stl").string() + "' 2>&1");
+    EXPECT_EQ(admeshFigure(report, "Backwards edges"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Edges fixed"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Facets removed"), 0) << report;
 }

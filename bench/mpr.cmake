@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_mpr ${CMAKE_CURRENT_LIST_DIR}/bench_mpr.cpp)
+  target_link_libraries(bench_mpr PRIVATE vel_volume_ui)
+  vel_target_defaults(bench_mpr)
+endif()

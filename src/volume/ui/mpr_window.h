@@ -1,0 +1,171 @@
+#pragma once
+// "VELDOR MPR" ("veldor_mpr", 1200 x 440): the editing volume as axial, coronal and sagittal
+// planes through one crosshair, each at its physical aspect; measuring in millimetres and
+// Hounsfield units; the mask's brush, eraser and flood fills; export, clipboard and print.
+
+#include "dicom/series.h"
+#include "view/window_presets.h"
+#include "volume/mpr_geometry.h"
+#include "volume/mpr_measure.h"
+#include "volume/ui/mpr_menus.h"
+#include "volume/ui/window_colours.h"
+#include "volume/ui/window_prompts.h"
+#include "volume/volume_state.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vel {
+
+class MprWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 1200, kHeight = 440;
+    static constexpr int kStatusHeight = 24;
+    static constexpr int kStatusMs = 4000;
+    static constexpr int kFloodSoft = 510, kFloodBone = 511, kFloodWindow = 512;
+
+    // The shell's toolbar control, laid across the top of the window.
+    struct ToolbarHooks {
+        QWidget* widget = nullptr;
+        std::function<int()> height;
+        std::function<void(int id, bool on)> setPressed;
+    };
+
+    MprWindow(VolumeState& state, WindowPrompts& prompts, QWidget* parent = nullptr);
+    ~MprWindow() override;
+
+    void setToolbar(ToolbarHooks hooks);
+    void setColours(const WindowColours& colours);
+    const WindowColours& colours() const { return colours_; }
+    // The series the volume was built from, for the threshold export; null once it is gone.
+    std::function<const Series*()> sourceSeries;
+    // Files dropped on the window go to the main window's loading.
+    std::function<void(const std::vector<std::filesystem::path>&)> dropPaths;
+
+    // A toolbar slot: buttons act, drop-downs open their menu with its top-left at `menuAt`.
+    void toolbarCommand(int id, QPoint menuAt);
+    std::vector<mpr::MenuEntry> menuEntries(int buttonId) const;
+    void runMenuItem(int item);
+
+    void setStatus(const QString& text);
+    // The status text while it is shown, else empty.
+    QString statusText() const;
+    bool measuring() const { return measureOn_; }
+    MprTool tool() const { return tool_; }
+    int lastFlood() const { return lastFlood_; }
+    const std::vector<MprMeasurement>& measurements() const { return measurements_; }
+    bool isFullScreenMode() const { return fullscreen_; }
+
+    // The pane rectangle and the plane's image rectangle inside it, in window coordinates.
+    PixelRect paneRect(MprPlane plane) const;
+    PixelRect imageRect(MprPlane plane) const;
+    // The window as it is drawn, for export, the clipboard and printing.
+    QImage windowImage();
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+  private:
+    struct PaneCache {
+        QImage image;
+        PixelRect rect;
+        int32_t cut = -1;
+        int32_t maskGeneration = -1;
+        unsigned tableVersion = 0;
+    };
+    // A measurement being drawn: the pane, its rectangle at the press, the points so far.
+    struct Drag {
+        bool active = false;
+        MprPlane pane = MprPlane::axial;
+        PixelRect rect;
+        FracPoint start, current;
+        int angleClicks = 0;
+        FracPoint angle[2];
+    };
+
+    int toolbarHeight() const;
+    QRect paneArea() const;
+    MprPlane paneAt(int x) const;
+    // mpr_window_paint.cpp
+    void paintPane(QPainter& p, MprPlane plane);
+    void refreshPaneImage(MprPlane plane, const PixelRect& rect);
+    void paintMeasurements(QPainter& p, MprPlane plane, const PixelRect& rect);
+    void paintLiveMeasurement(QPainter& p, const PixelRect& rect);
+    void paintBrushOutline(QPainter& p);
+    void paintEmptyMaskHint(QPainter& p);
+    void paintStatus(QPainter& p);
+    // mpr_window_input.cpp
+    void moveCursorTo(QPoint pos);
+    void measurePress(QPoint pos);
+    void measureMove(QPoint pos);
+    void measureRelease(QPoint pos);
+    void storeMeasurement(MprMeasurement m, const QString& status);
+    void finishAngle();
+    void stepPreset(int dir);
+    // mpr_window_commands.cpp
+    void setPreset(int index);
+    void selectTool(MprTool tool);
+    void measureOff();
+    void flood(int mode);
+    void setRadius(int radius);
+    void toggleBrush();
+    void toggleEraser();
+    void exportPng();
+    void copyToClipboard();
+    void printWindow();
+    void toggleFullScreen();
+    void thresholdExport();
+    void popupMenu(int buttonId, QPoint at);
+    void afterMaskChange();
+
+    VolumeState& state_;
+    WindowPrompts& prompts_;
+    WindowColours colours_;
+    ToolbarHooks toolbar_;
+    std::unique_ptr<GreyTable> table_;
+    unsigned tableVersion_ = 0;
+    std::array<PaneCache, 3> panes_;
+    bool measureOn_ = false;
+    MprTool tool_ = MprTool::length;
+    std::vector<MprMeasurement> measurements_;
+    Drag drag_;
+    int lastFlood_ = kFloodBone;
+    QString status_;
+    QElapsedTimer statusClock_;
+    QTimer statusTimer_;
+    PresetMotion presetMotion_;
+    QElapsedTimer clock_;
+    QPoint hover_{-1, -1};
+    bool fullscreen_ = false;
+    QRect savedGeometry_;
+};
+
+// Builds the volume from the series and shows the one MPR window, creating it (and calling
+// `setUp` on it) when there is none; raises it otherwise. A series that does not build gets its
+// message in a "VELDOR MPR" warning box and no window. True when the window shows the series.
+bool openMprWindow(QPointer<MprWindow>& window, VolumeState& state, WindowPrompts& prompts,
+                   const Series& series, float windowCenter, float windowWidth,
+                   const std::function<void(MprWindow&)>& setUp);
+
+} // namespace vel

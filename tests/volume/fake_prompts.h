@@ -1,0 +1,50 @@
+#pragma once
+// Answers the volume windows' dialogs in place of the user and records the message boxes.
+
+#include "volume/ui/window_prompts.h"
+
+#include <deque>
+#include <vector>
+
+namespace volume_test {
+
+class FakePrompts final : public vel::WindowPrompts {
+  public:
+    struct Message {
+        Icon icon;
+        QString title, text;
+    };
+
+    std::deque<std::filesystem::path> paths; // answers to the file dialogs, in order; none: cancel
+    std::vector<Message> messages;
+    std::vector<vel::FileFilter> asked;
+    bool printAnswer = true;
+    QImage printed;
+
+    std::optional<std::filesystem::path> savePath(QWidget*, const vel::FileFilter& filter) override {
+        return next(filter);
+    }
+    std::optional<std::filesystem::path> openPath(QWidget*, const vel::FileFilter& filter) override {
+        return next(filter);
+    }
+    void message(QWidget*, Icon icon, const QString& title, const QString& text) override {
+        messages.push_back({icon, title, text});
+    }
+    bool print(QWidget*, const QImage& image, const QString&, bool& cancelled) override {
+        cancelled = !printAnswer;
+        printed = image;
+        return printAnswer;
+    }
+    QString lastText() const { return messages.empty() ? QString() : messages.back().text; }
+
+  private:
+    std::optional<std::filesystem::path> next(const vel::FileFilter& filter) {
+        asked.push_back(filter);
+        if (paths.empty()) return std::nullopt;
+        std::filesystem::path p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+};
+
+} // namespace volume_test
