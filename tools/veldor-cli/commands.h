@@ -10,5 +10,6 @@ int runNiftiInfo(int argc, char** argv);
 int runCfdInfo(int argc, char** argv);
 int runPacs(int argc, char** argv);
 int runLink(int argc, char** argv);
+int runRender(int argc, char** argv);
 
 } // namespace cli

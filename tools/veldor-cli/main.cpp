@@ -16,6 +16,10 @@ constexpr Command kCommands[] = {
     {"load", cli::runLoad, "load PATH...          run the loading pipeline and print the series found"},
     {"stl", cli::runStl, "stl --threshold HU PATH... OUT.stl  isosurface of the largest series as binary STL"},
     {"nifti-info", cli::runNiftiInfo, "nifti-info FILE       dimensions, datatype, spacing and voxel counts of a mask"},
+#ifdef VELDOR_CLI_RENDER
+    {"render", cli::runRender,
+     "render [--mode M] [--preset N] [--view 0..5] [--size WxH] PATH... OUT.png  one 3D frame as PNG"},
+#endif
     {"cfd-info", cli::runCfdInfo, "cfd-info PACKAGE.zip  slices, streamlines, caps and scales of a CFD package (JSON)"},
     {"link", cli::runLink, "link URL              download a shared link as the viewer does; JSON with the path to open"},
     {"pacs", cli::runPacs, "pacs echo|find|get HOST PORT CALLED ...  C-ECHO, study C-FIND (JSON lines), C-GET (paths)"},
