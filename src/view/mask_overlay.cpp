@@ -1,0 +1,105 @@
+#include "view/mask_overlay.h"
+
+#include "volume/pane_voxel.h"
+
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QTransform>
+
+#include <cmath>
+
+namespace vel {
+namespace {
+
+// The affine image-to-screen mapping of the pane, for drawing in image pixels.
+QTransform imageTransform(const PaneGeometry& g) {
+    const PointF o = imageToScreen(g, 0, 0), ax = imageToScreen(g, 1, 0), ay = imageToScreen(g, 0, 1);
+    return QTransform(ax.x - o.x, ax.y - o.y, ay.x - o.x, ay.y - o.y, o.x, o.y);
+}
+
+bool sliceFits(const PaneGeometry& g, std::span<const uint8_t> slice) {
+    return g.columns > 0 && g.rows > 0 && slice.size() == size_t(g.columns) * g.rows;
+}
+
+} // namespace
+
+bool maskSliceOfImage(const Volume& volume, const Mask& mask, const SeriesList& list, size_t series,
+                      size_t image, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!maskIsBound(mask, volume) || mask.count == 0 || series >= list.size()) return false;
+    const Series& s = list[series];
+    if (image >= s.images.size()) return false;
+    const DicomImage& im = s.images[image];
+    if (!paneVoxel(volume, mask, list, series, image, 0, 0, 1)) return false;
+    out.assign(size_t(im.columns) * im.rows, 0);
+    if (!s.reformatted) {
+        const int32_t z = sliceOfImage(volume, int64_t(image));
+        const uint8_t* src = mask.bytes.data() + mask.index(0, 0, z);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = src[i] ? 255 : 0;
+        return true;
+    }
+    for (uint32_t r = 0; r < im.rows; ++r)
+        for (uint32_t c = 0; c < im.columns; ++c) {
+            const auto v = paneVoxel(volume, mask, list, series, image, float(c), float(r), 1);
+            if (v && maskAt(mask, v->x, v->y, v->z)) out[size_t(r) * im.columns + c] = 255;
+        }
+    return true;
+}
+
+void drawMaskContour(QPainter& p, const PaneGeometry& g, std::span<const uint8_t> slice,
+                     const QColor& colour) {
+    if (!sliceFits(g, slice)) return;
+    const int w = int(g.columns), h = int(g.rows);
+    auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && slice[size_t(y) * w + x] != 0;
+    };
+    QVector<QLineF> lines;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!in(x, y)) continue;
+            if (!in(x - 1, y)) lines.append(QLineF(x, y, x, y + 1));
+            if (!in(x + 1, y)) lines.append(QLineF(x + 1, y, x + 1, y + 1));
+            if (!in(x, y - 1)) lines.append(QLineF(x, y, x + 1, y));
+            if (!in(x, y + 1)) lines.append(QLineF(x, y + 1, x + 1, y + 1));
+        }
+    if (lines.isEmpty()) return;
+    p.save();
+    p.setTransform(imageTransform(g), true);
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.drawLines(lines);
+    p.restore();
+}
+
+void drawMaskStipple(QPainter& p, const PaneGeometry& g, std::span<const uint8_t> slice,
+                     const QColor& colour) {
+    if (!sliceFits(g, slice)) return;
+    QImage dots(int(g.columns), int(g.rows), QImage::Format_ARGB32);
+    dots.fill(Qt::transparent);
+    const QRgb rgb = colour.rgba();
+    for (int y = 0; y < dots.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+        for (int x = (y & 1); x < dots.width(); x += 2)
+            if (slice[size_t(y) * g.columns + size_t(x)]) line[x] = rgb;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setTransform(imageTransform(g), true);
+    p.drawImage(0, 0, dots);
+    p.restore();
+}
+
+void drawBrushOutline(QPainter& p, const PaneGeometry& g, QPointF mouse, int radius, const QColor& colour) {
+    const PointF o = imageToScreen(g, 0, 0), ax = imageToScreen(g, radius, 0),
+                 ay = imageToScreen(g, 0, radius);
+    const double rx = std::hypot(ax.x - o.x, ax.y - o.y), ry = std::hypot(ay.x - o.x, ay.y - o.y);
+    p.save();
+    p.setPen(QPen(colour, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(mouse, rx, ry);
+    p.restore();
+}
+
+} // namespace vel

@@ -1,0 +1,126 @@
+#include "volume/ui/mask_editing.h"
+
+#include "load/text_table.h"
+#include "volume/mask_fill.h"
+#include "volume/pane_voxel.h"
+#include "volume/ui/mask_commands.h"
+#include "volume/volume_build.h"
+
+namespace vel {
+namespace {
+
+const QString kEditOff = QStringLiteral("Правка маски выключена");
+
+QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
+
+void say(MaskCommandContext& ctx, const QString& s) {
+    if (ctx.status) ctx.status(s);
+}
+
+const Series* activeSeries(const MaskCommandContext& ctx) {
+    if (ctx.activeSeries < 0 || size_t(ctx.activeSeries) >= ctx.series.size()) return nullptr;
+    return &ctx.series[size_t(ctx.activeSeries)];
+}
+
+// The acquired series behind a pane's series: itself, or a reformat's source.
+const Series* acquiredOf(const SeriesList& list, size_t index) {
+    if (index >= list.size()) return nullptr;
+    const Series& s = list[index];
+    if (!s.reformatted) return &s;
+    if (s.sourceIndex < 0 || size_t(s.sourceIndex) >= list.size()) return nullptr;
+    return &list[size_t(s.sourceIndex)];
+}
+
+// The volume of the active series, built when needed; the "NIfTI" warning when it cannot be.
+bool ensureVolume(MaskCommandContext& ctx) {
+    const Series* s = activeSeries(ctx);
+    if (s && ensureVolumeForSeries(ctx.volume.volume, ctx.volume.mask, ctx.volume.mprView, *s,
+                                   ctx.windowCenter, ctx.windowWidth))
+        return true;
+    ctx.prompts.message(ctx.owner, WindowPrompts::Icon::warning, QStringLiteral("NIfTI"), text("mprNoVol"));
+    return false;
+}
+
+} // namespace
+
+void toggleMaskEditMode(MaskCommandContext& ctx) {
+    if (ctx.edit.editMode) {
+        ctx.edit.editMode = false;
+        ctx.edit.floodArmed = false;
+        say(ctx, kEditOff);
+        return;
+    }
+    if (!ensureVolume(ctx)) return;
+    if (ctx.volume.mask.count != 0) ctx.edit.showContour = true;
+    ctx.edit.floodArmed = false;
+    setBrushOn(ctx.volume.brush, true);
+    ctx.edit.editMode = true;
+    say(ctx,
+        QStringLiteral("Правка маски: ЛКМ рисует кисть (B вкл/выкл), заливка/ластик/радиус — в меню; пустую "
+                       "маску заполняет «Умное заполнение»"));
+}
+
+void maskEditKey(MaskCommandContext& ctx) {
+    if (ctx.volume.volume.sizeX == 0) {
+        say(ctx, QStringLiteral("Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)"));
+        return;
+    }
+    ctx.edit.editMode = !ctx.edit.editMode;
+    if (!ctx.edit.editMode) ctx.edit.floodArmed = false;
+    say(ctx, ctx.edit.editMode ? QStringLiteral("Правка маски: ЛКМ рисует кисть, повторная B — выключить")
+                               : kEditOff);
+}
+
+void toggleMaskEraser(MaskCommandContext& ctx) {
+    setEraserOn(ctx.volume.brush, !ctx.volume.brush.eraserOn);
+    say(ctx,
+        ctx.volume.brush.eraserOn ? QStringLiteral("Ластик включён") : QStringLiteral("Ластик выключен"));
+}
+
+void setMaskBrushRadius(MaskCommandContext& ctx, int radius) {
+    setBrushRadius(ctx.volume.brush, radius);
+    say(ctx, QStringLiteral("Радиус кисти: %1 вокс.").arg(ctx.volume.brush.brushRadius));
+}
+
+bool maskRadiusChecked(const BrushState& brush, int item) {
+    if (item < 0 || item > 3) return false;
+    const int r = brush.brushRadius;
+    if (item == 0) return r <= kMaskRadii[0];
+    return r > kMaskRadii[item - 1] && r <= kMaskRadii[item];
+}
+
+void armMaskFill(MaskCommandContext& ctx) {
+    if (!ensureVolume(ctx)) return;
+    ctx.edit.floodArmed = true;
+    say(ctx, QStringLiteral("Заливка: кликните в полость на срезе"));
+}
+
+void loadMaskFromMenu(MaskCommandContext& ctx) {
+    if (ensureVolume(ctx)) loadMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
+}
+
+void saveMaskFromMenu(MaskCommandContext& ctx) {
+    if (ensureVolume(ctx)) saveMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
+}
+
+bool editMaskAt(MaskCommandContext& ctx, size_t series, size_t image, float px, float py, float paneCenter,
+                float paneWidth) {
+    VolumeState& v = ctx.volume;
+    const std::optional<PaneVoxel> at =
+        paneVoxel(v.volume, v.mask, ctx.series, series, image, px, py, v.brush.brushRadius);
+    if (!at) return false;
+    if (!ctx.edit.floodArmed)
+        return paintSphere(v.mask, v.volume, at->x, at->y, at->z, at->radius, v.brush.eraserOn ? 0 : 1) != 0;
+    ctx.edit.floodArmed = false;
+    // The fill reads the stored values, which closing the MPR window released.
+    const Series* acquired = acquiredOf(ctx.series, series);
+    if (!v.volume.hasVoxels() && !(acquired && ensureVolumeForSeries(v.volume, v.mask, v.mprView, *acquired,
+                                                                     ctx.windowCenter, ctx.windowWidth)))
+        return false;
+    const int64_t added = floodFill(v.mask, v.volume, at->x, at->y, at->z, paneCenter - paneWidth / 2,
+                                    paneCenter + paneWidth / 2);
+    if (added == kFloodLeaked) say(ctx, text("stFloodLeak"));
+    return added > 0;
+}
+
+} // namespace vel

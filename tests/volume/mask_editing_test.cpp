@@ -1,0 +1,171 @@
+// The main window's mask commands and the mask as its panes show it, without the main window:
+// edit mode, eraser, radii, the armed fill, and the contour, stipple and slices of reformats.
+
+#include "fake_prompts.h"
+#include "load/text_table.h"
+#include "qt_app.h"
+#include "synthetic_series.h"
+#include "view/mask_overlay.h"
+#include "volume/reformat_series.h"
+#include "volume/ui/mask_editing.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace vel;
+using namespace volume_test;
+
+namespace {
+
+// Series 0 (12 x 10 x 6, 40 HU inside a 2-voxel air border) with its reformats as series 1 and 2.
+struct Fixture {
+    SeriesList list;
+    VolumeState state;
+    MaskEditState edit;
+    FakePrompts prompts;
+    std::vector<QString> said;
+    MaskCommandContext ctx{
+        state, edit, prompts, nullptr, list, 0, 40, 400, [this](const QString& s) { said.push_back(s); }};
+    Fixture() {
+        SeriesShape shape;
+        shape.columns = 12, shape.rows = 10, shape.slices = 6;
+        list.push_back(makeSeries(shape, [](int x, int y, int z) {
+            return int16_t(x >= 2 && x < 10 && y >= 2 && y < 8 && z >= 1 && z < 5 ? 40 : -1000);
+        }));
+        appendReformatSeries(list, 0);
+    }
+};
+
+} // namespace
+
+TEST(MaskCommands, EditModeBuildsTheVolumeAndTheKeyOnlyToggles) {
+    Fixture f;
+    maskEditKey(f.ctx); // no volume yet
+    EXPECT_FALSE(f.edit.editMode);
+    EXPECT_EQ(f.said.back(), QStringLiteral("Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)"));
+    toggleMaskEditMode(f.ctx);
+    EXPECT_TRUE(f.edit.editMode);
+    EXPECT_TRUE(f.state.brush.brushOn);
+    EXPECT_TRUE(f.state.volume.hasVoxels());
+    EXPECT_TRUE(f.said.back().startsWith(QStringLiteral("Правка маски: ЛКМ рисует кисть (B вкл/выкл)")));
+    maskEditKey(f.ctx);
+    EXPECT_FALSE(f.edit.editMode);
+    EXPECT_EQ(f.said.back(), QStringLiteral("Правка маски выключена"));
+    maskEditKey(f.ctx);
+    EXPECT_TRUE(f.edit.editMode);
+
+    // A series that cannot build: the "NIfTI" box with mprNoVol, nothing switched on.
+    Fixture bad;
+    bad.list[0].images.resize(1);
+    toggleMaskEditMode(bad.ctx);
+    EXPECT_FALSE(bad.edit.editMode);
+    ASSERT_EQ(bad.prompts.messages.size(), 1u);
+    EXPECT_EQ(bad.prompts.messages[0].title, QStringLiteral("NIfTI"));
+    EXPECT_EQ(bad.prompts.messages[0].text, QString::fromUtf8(lookupText("mprNoVol")));
+}
+
+TEST(MaskCommands, RadiusItemsCheckTheRangeUpToTheirValue) {
+    struct Case {
+        int radius, item;
+    };
+    for (const Case c :
+         {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{7, 2}, Case{11, 3}, Case{20, 3}}) {
+        BrushState b;
+        b.brushRadius = c.radius;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(maskRadiusChecked(b, i), i == c.item) << c.radius << " item " << i;
+    }
+    BrushState b;
+    b.brushRadius = 40;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(maskRadiusChecked(b, i));
+    Fixture f;
+    setMaskBrushRadius(f.ctx, 10);
+    EXPECT_EQ(f.said.back(), QStringLiteral("Радиус кисти: 10 вокс."));
+    toggleMaskEraser(f.ctx);
+    EXPECT_TRUE(f.state.brush.eraserOn && f.state.brush.brushOn);
+    EXPECT_EQ(f.said.back(), QStringLiteral("Ластик включён"));
+}
+
+TEST(MaskCommands, PanesPaintEraseAndFillThroughAcquiredAndReformatImages) {
+    Fixture f;
+    toggleMaskEditMode(f.ctx);
+    setMaskBrushRadius(f.ctx, 1);
+    // Image 2 of the acquired series is slice 2: a 7-voxel ball at (5, 4, 2).
+    EXPECT_TRUE(editMaskAt(f.ctx, 0, 2, 5.5f, 4.2f, 40, 400));
+    EXPECT_EQ(f.state.mask.count, 7u);
+    EXPECT_TRUE(maskAt(f.state.mask, 5, 4, 2));
+    toggleMaskEraser(f.ctx);
+    EXPECT_TRUE(editMaskAt(f.ctx, 0, 2, 5.5f, 4.2f, 40, 400));
+    EXPECT_EQ(f.state.mask.count, 0u);
+    toggleMaskEraser(f.ctx);
+    // Another series does nothing.
+    EXPECT_FALSE(editMaskAt(f.ctx, 5, 0, 1, 1, 40, 400));
+
+    // The armed fill takes the pane's window and is spent by one click, on a coronal reformat too.
+    armMaskFill(f.ctx);
+    EXPECT_TRUE(f.edit.floodArmed);
+    EXPECT_EQ(f.said.back(), QStringLiteral("Заливка: кликните в полость на срезе"));
+    // Coronal image 4 is row 4; its column 5, row 3 is voxel (5, 4, 2).
+    EXPECT_TRUE(editMaskAt(f.ctx, 1, 4, 5, 3, 0, 100)); // window -50...50 holds the 40 HU block
+    EXPECT_FALSE(f.edit.floodArmed);
+    EXPECT_EQ(f.state.mask.count, 8u * 6u * 4u);
+    // Closing the MPR window releases the voxels: an armed fill builds them again.
+    f.state.mask.bytes.assign(f.state.mask.bytes.size(), 0);
+    f.state.mask.count = 0;
+    std::vector<int16_t>().swap(f.state.volume.voxels);
+    f.edit.floodArmed = true;
+    EXPECT_TRUE(editMaskAt(f.ctx, 0, 2, 5, 4, 40, 10));
+    EXPECT_EQ(f.state.mask.count, 8u * 6u * 4u);
+    // A fill whose window takes in the air around the block leaks out of this small volume only
+    // when it grows past the limit; here it simply fills everything it can reach.
+    f.edit.floodArmed = true;
+    EXPECT_TRUE(editMaskAt(f.ctx, 0, 0, 0, 0, -1000, 10));
+    EXPECT_EQ(f.state.mask.count, f.state.mask.bytes.size());
+}
+
+TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
+    testing_support::qtApp();
+    Fixture f;
+    toggleMaskEditMode(f.ctx);
+    std::vector<uint8_t> slice;
+    EXPECT_FALSE(maskSliceOfImage(f.state.volume, f.state.mask, f.list, 0, 2, slice)); // empty mask
+    f.state.mask.bytes[f.state.mask.index(3, 4, 2)] = 1;
+    f.state.mask.bytes[f.state.mask.index(4, 4, 2)] = 1;
+    f.state.mask.count = 2;
+    ASSERT_TRUE(maskSliceOfImage(f.state.volume, f.state.mask, f.list, 0, 2, slice));
+    ASSERT_EQ(slice.size(), 120u);
+    EXPECT_EQ(slice[4 * 12 + 3], 255);
+    EXPECT_EQ(slice[4 * 12 + 4], 255);
+    EXPECT_EQ(std::count(slice.begin(), slice.end(), 255), 2);
+    // A coronal reformat image through row 4 shows the two voxels somewhere on its plane.
+    bool seen = false;
+    for (size_t k = 0; k < f.list[1].images.size(); ++k)
+        if (maskSliceOfImage(f.state.volume, f.state.mask, f.list, 1, k, slice))
+            seen = seen || std::count(slice.begin(), slice.end(), 255) > 0;
+    EXPECT_TRUE(seen);
+
+    // Drawn on a pane that shows image pixels 10 x 10 on the screen, from (0, 0).
+    ASSERT_TRUE(maskSliceOfImage(f.state.volume, f.state.mask, f.list, 0, 2, slice));
+    PaneGeometry g;
+    g.rect = {0, 0, 120, 100};
+    g.columns = 12, g.rows = 10;
+    g.fitX = g.fitY = 1;
+    g.image = &f.list[0].images[2];
+    QImage canvas(120, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter p(&canvas);
+        drawMaskStipple(p, g, slice, kMaskStippleColour);
+        drawMaskContour(p, g, slice, kMaskContourColour);
+    }
+    const PointF o = imageToScreen(g, 0, 0), one = imageToScreen(g, 1, 1);
+    const double s = one.x - o.x;
+    ASSERT_GT(s, 2);
+    auto at = [&](double x, double y) { return canvas.pixelColor(int(o.x + x * s), int(o.y + y * s)); };
+    EXPECT_EQ(at(4.5, 4.5), QColor(70, 200, 70));         // (4 + 4) even: stippled
+    EXPECT_EQ(at(3.5, 4.5), QColor(Qt::black));           // (3 + 4) odd
+    EXPECT_EQ(at(3.5, 4.0), QColor(60, 235, 60));         // the top edge of the pair
+    EXPECT_EQ(at(4.0 - 1.0 / s, 4.5), QColor(Qt::black)); // no line between the two inside pixels
+}
