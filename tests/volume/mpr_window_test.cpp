@@ -410,6 +410,16 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
             "'); print(i.shape, int(np.asarray(i.dataobj).sum()))\" 2>&1");
     EXPECT_EQ(py, "(40, 32, 12) " + std::to_string(painted) + "\n");
 
+    // An empty image nifti_tool makes replaces the painted mask.
+    const fs::path made = tmp_ / "made.nii.gz";
+    run("nifti_tool -make_im -new_dims 3 40 32 12 0 0 0 0 -new_datatype 2 -prefix '" + made.string() +
+        "' 2>&1");
+    prompts_.paths = {made};
+    w().runMenuItem(mpr::kLoadNifti);
+    EXPECT_EQ(state_.mask.count, 0u);
+    EXPECT_TRUE(prompts_.lastText().startsWith(QStringLiteral("Маска загружена: 0 вокс.")))
+        << prompts_.lastText().toStdString();
+
     // A file nibabel writes: one voxel at file (0, 0, 0) is mask voxel (39, 31, 0) (columns and rows
     // mirrored).
     const fs::path theirs = tmp_ / "theirs.nii.gz";
