@@ -1,5 +1,9 @@
 // Arbitrary bytes as a whole CFD package file: ZIP entries, manifest, VTK text and STL caps.
+// Inputs starting with "#@ " are a bundle of entries ("#@ name" lines, each followed by the entry's
+// bytes) packed into a valid archive first, so that mutations reach the text readers past the
+// archive's check sums.
 
+#include "load/zip_archive.h"
 #include "volume/cfd_draw.h"
 #include "volume/cfd_package.h"
 
@@ -8,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +25,22 @@ constexpr uint64_t kBudget = 8u << 20;
 const std::string& packagePath() {
     static const std::string path = "/tmp/cfd_package_fuzz." + std::to_string(::getpid()) + ".zip";
     return path;
+}
+
+bool writeBundle(std::string_view in, const std::string& path) {
+    const std::unique_ptr<vel::ZipWriter> zip = vel::ZipWriter::create(path);
+    if (!zip) return false;
+    size_t at = 0;
+    while (at < in.size() && in.substr(at, 3) == "#@ ") {
+        const size_t nameEnd = in.find('\n', at);
+        if (nameEnd == std::string_view::npos) break;
+        const std::string name(in.substr(at + 3, nameEnd - at - 3));
+        const size_t next = in.find("\n#@ ", nameEnd + 1);
+        const size_t end = next == std::string_view::npos ? in.size() : next;
+        if (!zip->addBytes(name, std::string(in.substr(nameEnd + 1, end - nameEnd - 1)), 1)) return false;
+        at = next == std::string_view::npos ? in.size() : next + 1;
+    }
+    return zip->close();
 }
 
 void check(bool ok) {
@@ -41,11 +63,16 @@ void checkStreams(const vel::CfdStreams& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(packagePath().c_str(), "wb");
-    if (!f) return 0;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    std::fclose(f);
-    if (!written) return 0;
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    if (in.substr(0, 3) == "#@ ") {
+        if (!writeBundle(in, packagePath())) return 0;
+    } else {
+        FILE* f = std::fopen(packagePath().c_str(), "wb");
+        if (!f) return 0;
+        const bool written = std::fwrite(data, 1, size, f) == size;
+        std::fclose(f);
+        if (!written) return 0;
+    }
     vel::CfdPackage p;
     std::string error;
     if (!vel::loadCfdPackage(packagePath(), p, error, kBudget)) {

@@ -12,7 +12,7 @@ std::atomic<unsigned> tempCounter{0};
 
 } // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target, bool ownerOnly) : target_(std::move(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
         std::string name = ".";
@@ -23,6 +23,13 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
         name += std::to_string(tempCounter++);
         temp_ = folder / name;
         file_ = std::fopen(temp_.c_str(), "wbx"); // never reuse a file that already exists
+    }
+    if (file_ && ownerOnly) {
+        std::error_code ec;
+        std::filesystem::permissions(temp_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, ec);
+        if (ec) failed_ = true;
     }
 }
 
@@ -53,8 +60,9 @@ bool AtomicFile::commit() {
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
-    AtomicFile file(target);
+bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         bool ownerOnly) {
+    AtomicFile file(target, ownerOnly);
     return file.write(bytes) && file.commit();
 }
 

@@ -10,7 +10,8 @@ namespace vel {
 
 class AtomicFile {
   public:
-    explicit AtomicFile(std::filesystem::path target);
+    // `ownerOnly`: the file is readable and writable by its owner only, from before its first byte.
+    explicit AtomicFile(std::filesystem::path target, bool ownerOnly = false);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -30,6 +31,7 @@ class AtomicFile {
 };
 
 // Writes the bytes as one file through AtomicFile.
-bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         bool ownerOnly = false);
 
 } // namespace vel

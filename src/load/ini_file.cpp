@@ -145,9 +145,10 @@ Loaded loadIni(const std::filesystem::path& file, IniText& out) {
     return Loaded::ok;
 }
 
-bool saveIni(const std::filesystem::path& file, const IniText& text) {
+bool saveIni(const std::filesystem::path& file, const IniText& text, bool ownerOnly = false) {
     const std::string bytes = serializeIni(text);
-    return writeFileAtomically(file, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return writeFileAtomically(file, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                               ownerOnly);
 }
 
 } // namespace
@@ -250,6 +251,15 @@ bool iniWrite(const std::filesystem::path& file, std::string_view section, std::
     IniText text;
     if (loadIni(file, text) == Loaded::failed) return false;
     return iniSet(text, section, key, value) && saveIni(file, text);
+}
+
+bool iniWriteKeys(const std::filesystem::path& file, std::string_view section,
+                  const std::vector<std::pair<std::string, std::string>>& values, bool ownerOnly) {
+    IniText text;
+    if (loadIni(file, text) == Loaded::failed) return false;
+    for (const auto& [key, value] : values)
+        if (!iniSet(text, section, key, value)) return false;
+    return saveIni(file, text, ownerOnly);
 }
 
 bool iniDeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -44,6 +45,10 @@ std::string iniRead(const std::filesystem::path& file, std::string_view section,
                     std::string_view defaultValue, size_t maxChars);
 bool iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
               std::string_view value);
+// Sets several keys of one section in one replacement of the file; `ownerOnly` for files holding a
+// secret (the file is then readable by its owner only).
+bool iniWriteKeys(const std::filesystem::path& file, std::string_view section,
+                  const std::vector<std::pair<std::string, std::string>>& values, bool ownerOnly);
 bool iniDeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
 bool iniDeleteSection(const std::filesystem::path& file, std::string_view section);
 

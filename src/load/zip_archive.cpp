@@ -119,4 +119,66 @@ std::string ZipArchive::errorText() const {
     return text ? text : "";
 }
 
+std::unique_ptr<ZipWriter> ZipWriter::create(const std::filesystem::path& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    return archive ? std::unique_ptr<ZipWriter>(new ZipWriter(archive)) : nullptr;
+}
+
+ZipWriter::~ZipWriter() {
+    if (archive_) zip_discard(archive_);
+}
+
+bool ZipWriter::setLevel(int64_t index, int level) {
+    return index >= 0 &&
+           zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) == 0;
+}
+
+bool ZipWriter::addFile(const std::string& name, const std::filesystem::path& source, int level) {
+    if (!archive_) return false;
+    zip_source_t* src = zip_source_file(archive_, source.string().c_str(), 0, -1);
+    if (!src) return false;
+    const zip_int64_t index = zip_file_add(archive_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(src);
+        return false;
+    }
+    return setLevel(index, level);
+}
+
+bool ZipWriter::addBytes(const std::string& name, std::string bytes, int level) {
+    if (!archive_) return false;
+    buffers_.push_back(std::make_unique<std::string>(std::move(bytes)));
+    const std::string& held = *buffers_.back();
+    zip_source_t* src = zip_source_buffer(archive_, held.data(), held.size(), 0);
+    if (!src) return false;
+    const zip_int64_t index = zip_file_add(archive_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(src);
+        return false;
+    }
+    return setLevel(index, level);
+}
+
+namespace {
+
+void onCloseProgress(zip_t*, double done, void* user) {
+    (*static_cast<const std::function<void(double)>*>(user))(done);
+}
+
+} // namespace
+
+bool ZipWriter::close(const std::function<void(double)>& progress) {
+    if (!archive_) return false;
+    if (progress)
+        zip_register_progress_callback_with_state(archive_, 0.01, onCloseProgress, nullptr,
+                                                  const_cast<std::function<void(double)>*>(&progress));
+    const bool ok = zip_close(archive_) == 0;
+    if (ok)
+        archive_ = nullptr;
+    else
+        zip_register_progress_callback_with_state(archive_, 0.01, nullptr, nullptr, nullptr);
+    return ok;
+}
+
 } // namespace vel

@@ -49,4 +49,27 @@ class ZipArchive {
     zip* archive_;
 };
 
+// Writes a new archive to a file. Files added are read from disk only while the archive is written,
+// so an archive of gigabytes never sits in memory.
+class ZipWriter {
+  public:
+    // Null when the file cannot be created (an existing file is replaced).
+    static std::unique_ptr<ZipWriter> create(const std::filesystem::path& path);
+    ~ZipWriter(); // discards an archive not closed
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Deflated at `level` (1 fastest ... 9 smallest); false when the library refuses the entry.
+    bool addFile(const std::string& name, const std::filesystem::path& source, int level);
+    bool addBytes(const std::string& name, std::string bytes, int level);
+    // Writes the archive; `progress` gets the fraction done (0..1) as it goes.
+    bool close(const std::function<void(double)>& progress = {});
+
+  private:
+    explicit ZipWriter(zip* archive) : archive_(archive) {}
+    bool setLevel(int64_t index, int level);
+    zip* archive_;
+    std::vector<std::unique_ptr<std::string>> buffers_; // bytes the library reads at close
+};
+
 } // namespace vel

@@ -72,7 +72,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void configure(CURL* c, const HttpGet& request, curl_slist* headers, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, kHttpUserAgent);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -92,7 +92,105 @@ void configure(CURL* c, const HttpGet& request, curl_slist* headers, Transfer& t
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 }
 
+struct Upload {
+    explicit Upload(const HttpPost& r) : request(r) {}
+    const HttpPost& request;
+    uint64_t sent = 0;
+    bool readFailed = false, cancelled = false, tooLong = false;
+    std::string body;
+};
+
+size_t onUploadRead(char* out, size_t size, size_t count, void* user) {
+    auto& u = *static_cast<Upload*>(user);
+    if (u.request.cancelled && u.request.cancelled()) {
+        u.cancelled = true;
+        return CURL_READFUNC_ABORT;
+    }
+    size_t produced = 0;
+    if (!u.request.read(reinterpret_cast<uint8_t*>(out), size * count, produced)) {
+        u.readFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    u.sent += produced;
+    if (u.request.onSent) u.request.onSent(u.sent);
+    return produced;
+}
+
+size_t onAnswer(char* data, size_t, size_t count, void* user) {
+    auto& u = *static_cast<Upload*>(user);
+    if (u.body.size() + count > u.request.maxAnswer) {
+        u.tooLong = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    u.body.append(data, count);
+    return count;
+}
+
+int onUploadProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& u = *static_cast<Upload*>(user);
+    if (u.request.cancelled && u.request.cancelled()) {
+        u.cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+void configurePost(CURL* c, const HttpPost& request, curl_slist* headers, Upload& u) {
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.length));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, onUploadRead);
+    curl_easy_setopt(c, CURLOPT_READDATA, &u);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 262144L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onAnswer);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &u);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onUploadProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &u);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+}
+
 } // namespace
+
+HttpPostResult httpPost(const HttpPost& request) {
+    globalInit();
+    HttpPostResult result;
+    std::unique_ptr<CURL, EasyCloser> curl(curl_easy_init());
+    if (!curl) {
+        result.error = "curl_easy_init failed";
+        return result;
+    }
+    // No "Expect: 100-continue" round trip: the body follows the headers at once.
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    for (const std::string& h : request.headers)
+        if (curl_slist* grown = curl_slist_append(list, h.c_str())) list = grown;
+    std::unique_ptr<curl_slist, ListCloser> headers(list);
+    Upload u(request);
+    configurePost(curl.get(), request, headers.get(), u);
+    const CURLcode code = curl_easy_perform(curl.get());
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_getinfo(curl.get(), CURLINFO_OS_ERRNO, &result.osError);
+    if (code != CURLE_OK) result.error = curl_easy_strerror(code);
+    result.readFailed = u.readFailed;
+    result.body = std::move(u.body);
+    if (u.cancelled)
+        result.outcome = HttpOutcome::Cancelled;
+    else if (u.readFailed || u.tooLong)
+        result.outcome = HttpOutcome::Stopped;
+    else if (code == CURLE_OK)
+        result.outcome = HttpOutcome::Complete;
+    else
+        result.outcome = result.status != 0 ? HttpOutcome::Broken : HttpOutcome::NoResponse;
+    return result;
+}
 
 HttpResult httpGet(const HttpGet& request) {
     globalInit();

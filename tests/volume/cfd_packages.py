@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the CFD test packages into a folder: legacy VTK text, binary STL caps, ZIP entries stored,
-deflated or bzip2-compressed. Usage: cfd_packages.py OUTDIR [--no-bomb]"""
+deflated or bzip2-compressed. Usage: cfd_packages.py OUTDIR [--no-bomb] [--bundles]
+--bundles also writes each package as a bundle of entries ("#@ name" lines), the fuzz target's
+second input form."""
 import os
 import struct
 import sys
@@ -169,6 +171,10 @@ def main():
     damaged(os.path.join(out, "damaged.zip"))
     open(os.path.join(out, "not_zip.zip"), "wb").write(b"this is not an archive\n" * 4)
     open(os.path.join(out, "empty.zip"), "wb").close()
+    if "--bundles" in sys.argv:
+        for name, entries in PACKAGES.items():
+            with open(os.path.join(out, name + ".bundle"), "wb") as f:
+                f.write(b"\n".join(b"#@ " + n.encode() + b"\n" + data for n, (data, _) in entries.items()))
     if "--no-bomb" not in sys.argv:
         bomb(os.path.join(out, "bomb.zip"))
 

@@ -11,5 +11,7 @@ int runCfdInfo(int argc, char** argv);
 int runPacs(int argc, char** argv);
 int runLink(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runOrder(int argc, char** argv);
+int runSmartFill(int argc, char** argv);
 
 } // namespace cli

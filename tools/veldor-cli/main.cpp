@@ -22,6 +22,8 @@ constexpr Command kCommands[] = {
 #endif
     {"cfd-info", cli::runCfdInfo, "cfd-info PACKAGE.zip  slices, streamlines, caps and scales of a CFD package (JSON)"},
     {"link", cli::runLink, "link URL              download a shared link as the viewer does; JSON with the path to open"},
+    {"order", cli::runOrder, "order [--url URL] [--comment TEXT] --mask MASK.nii.gz PATH...  send a case order (key from order.ini)"},
+    {"smartfill", cli::runSmartFill, "smartfill [--url URL] PATH... OUT.nii.gz  ask the mask service for a mask and write it"},
     {"pacs", cli::runPacs, "pacs echo|find|get HOST PORT CALLED ...  C-ECHO, study C-FIND (JSON lines), C-GET (paths)"},
 };
 
