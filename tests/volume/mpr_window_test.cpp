@@ -319,6 +319,8 @@ TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
 }
 
 TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
+    int changes = 0;
+    w().maskChanged = [&changes] { ++changes; };
     const QPoint c = centreOf(image(MprPlane::axial));
     testing_support::key(w(), Qt::Key_E); // no brush yet: nothing
     EXPECT_FALSE(state_.brush.eraserOn);
@@ -329,6 +331,7 @@ TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
     EXPECT_EQ(state_.brush.brushRadius, 2);
     testing_support::click(w(), c);
     EXPECT_EQ(state_.mask.count, 33u);
+    EXPECT_EQ(changes, 1); // other views of the mask are told
     const int32_t* cur = state_.mprView.cursor;
     EXPECT_TRUE(maskAt(state_.mask, cur[0], cur[1], cur[2] + 2)); // a ball across slices
     // The mask shows green in every pane.

@@ -55,15 +55,14 @@ std::vector<MenuEntry> segmentEntries(const MenuState& s) {
 
 const std::vector<ToolbarSlot>& toolbarSlots() {
     static const std::vector<ToolbarSlot> table = {
-        {kMenuButton, QStringLiteral("Меню"), QStringLiteral("Выход"), true},
-        {kExportButton, QStringLiteral("Экспорт"), QStringLiteral("Сохранить PNG / копировать"), true},
-        {kPrintButton, QStringLiteral("Печать"), QStringLiteral("Печать"), false},
+        {kMenuButton, "Меню", "Выход", true},
+        {kExportButton, "Экспорт", "Сохранить PNG / копировать", true},
+        {kPrintButton, "Печать", "Печать", false},
         {},
-        {kWindowButton, QStringLiteral("Окно"), QStringLiteral("Окно W/L — пресеты"), true},
-        {kMeasureButton, QStringLiteral("Измерения"), QStringLiteral("Длина, угол, площадь, проба"), true},
-        {kSegmentButton, QStringLiteral("Сегмент"), QStringLiteral("Кисть B, ластик E, радиус +−, заливка F"),
-         true},
-        {kScreenButton, QStringLiteral("Экран"), QStringLiteral("Полноэкранный режим"), false},
+        {kWindowButton, "Окно", "Окно W/L — пресеты", true},
+        {kMeasureButton, "Измерения", "Длина, угол, площадь, проба", true},
+        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true},
+        {kScreenButton, "Экран", "Полноэкранный режим", false},
     };
     return table;
 }

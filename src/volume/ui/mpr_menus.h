@@ -29,8 +29,9 @@ inline constexpr int kRegionStl = 520, kLoadNifti = 521, kSaveNifti = 522;
 inline constexpr int kRadii[4] = {2, 5, 10, 20};
 
 struct ToolbarSlot {
-    int id = 0; // 0: separator
-    QString label, tooltip;
+    int id = 0;               // 0: separator
+    const char* label = "";   // UTF-8
+    const char* tooltip = ""; // UTF-8
     bool dropDown = false;
 };
 

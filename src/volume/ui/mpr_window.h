@@ -50,6 +50,8 @@ class MprWindow final : public QWidget {
     const WindowColours& colours() const { return colours_; }
     // The series the volume was built from, for the threshold export; null once it is gone.
     std::function<const Series*()> sourceSeries;
+    // After the window changed the mask, so other views of it follow.
+    std::function<void()> maskChanged;
     // Files dropped on the window go to the main window's loading.
     std::function<void(const std::vector<std::filesystem::path>&)> dropPaths;
 

@@ -178,7 +178,10 @@ void MprWindow::toggleEraser() {
     setStatus(state_.brush.eraserOn ? QStringLiteral("Ластик") : QStringLiteral("Кисть"));
 }
 
-void MprWindow::afterMaskChange() { update(); }
+void MprWindow::afterMaskChange() {
+    update();
+    if (maskChanged) maskChanged();
+}
 
 void MprWindow::exportPng() {
     const QImage image = windowImage();

@@ -41,8 +41,9 @@ void MprWindow::moveCursorTo(QPoint pos) {
     mprCursorFromPoint(state_.volume, plane, r, pos.x(), pos.y(), state_.mprView.cursor);
     if (state_.brush.brushOn) {
         const int32_t* c = state_.mprView.cursor;
-        paintSphere(state_.mask, state_.volume, c[0], c[1], c[2], state_.brush.brushRadius,
-                    state_.brush.eraserOn ? 0 : 1);
+        if (paintSphere(state_.mask, state_.volume, c[0], c[1], c[2], state_.brush.brushRadius,
+                        state_.brush.eraserOn ? 0 : 1))
+            afterMaskChange();
     }
     update();
 }

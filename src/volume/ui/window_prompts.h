@@ -34,4 +34,24 @@ class WindowPrompts {
 // The real dialogs.
 WindowPrompts& qtPrompts();
 
+// Asks whichever prompts `target` names at the time of each question, so windows made with it can
+// be answered by a script (the self-test) later on.
+class SwitchablePrompts final : public WindowPrompts {
+  public:
+    WindowPrompts* target = &qtPrompts();
+
+    std::optional<std::filesystem::path> savePath(QWidget* owner, const FileFilter& filter) override {
+        return target->savePath(owner, filter);
+    }
+    std::optional<std::filesystem::path> openPath(QWidget* owner, const FileFilter& filter) override {
+        return target->openPath(owner, filter);
+    }
+    void message(QWidget* owner, Icon icon, const QString& title, const QString& text) override {
+        target->message(owner, icon, title, text);
+    }
+    bool print(QWidget* owner, const QImage& image, const QString& documentName, bool& cancelled) override {
+        return target->print(owner, image, documentName, cancelled);
+    }
+};
+
 } // namespace vel
