@@ -9,11 +9,11 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libzip-dev libturbojpeg0-dev libopenjp2-7-dev libopenjp2-tools openjph-tools libcharls-dev libdcmtk-dev
   libmimalloc-dev
-  libcurl4-openssl-dev libpng-dev
+  libcurl4-openssl-dev libpng-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   xvfb xauth
   python3-pydicom python3-numpy python3-nibabel python3-pil
-  dcmtk libgdcm-tools dicom3tools orthanc admesh nifti-bin poppler-utils
+  dcmtk libgdcm-tools dicom3tools orthanc orthanc-dicomweb admesh nifti-bin poppler-utils
 )
 
 missing=()

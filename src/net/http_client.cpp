@@ -32,6 +32,16 @@ struct Transfer {
     bool start() {
         if (started) return true;
         started = true;
+        if (request.onResponse) {
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            char* type = nullptr;
+            curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+            if (!request.onResponse(status, type ? type : "")) {
+                stopped = true;
+                return false;
+            }
+        }
         curl_off_t length = -1;
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
         char* effective = nullptr;
@@ -90,6 +100,13 @@ void configure(CURL* c, const HttpGet& request, curl_slist* headers, Transfer& t
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    if (request.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    if (!request.user.empty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(c, CURLOPT_USERNAME, request.user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.c_str());
+        curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    }
 }
 
 struct Upload {
@@ -202,6 +219,15 @@ HttpResult httpGet(const HttpGet& request) {
     }
     // The bytes are stored as the server sends them.
     std::unique_ptr<curl_slist, ListCloser> headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
+    for (const std::string& h : request.headers) {
+        curl_slist* longer = curl_slist_append(headers.get(), h.c_str());
+        if (!longer) {
+            result.error = "curl_slist_append failed";
+            return result;
+        }
+        headers.release();
+        headers.reset(longer);
+    }
     Transfer t{request, curl.get()};
     configure(curl.get(), request, headers.get(), t);
     const CURLcode code = curl_easy_perform(curl.get());

@@ -16,6 +16,13 @@ inline constexpr long kHttpTimeoutSeconds = 45;
 struct HttpGet {
     std::string url;
     const char* userAgent = kHttpUserAgent;
+    std::vector<std::string> headers; // further request headers, "Name: value"
+    // HTTP basic credentials; sent to the first host only, never to one a redirect names.
+    std::string user, password;
+    long timeoutMs = 0; // the whole transfer; 0: no limit beyond the connect and low-speed ones
+    // Called once before onStart with the answer's status and Content-Type ("" when absent).
+    // Returning false ends the transfer.
+    std::function<bool(long status, const std::string& contentType)> onResponse;
     // Called once, before the first piece (or at the end for an empty body), with the Content-Length
     // (-1 when absent) and the final address after redirects. Returning false ends the transfer.
     std::function<bool(int64_t total, const std::string& effectiveUrl)> onStart;

@@ -1,7 +1,8 @@
-// The client against real PACS (Orthanc and dcmqrscp) on loopback, loaded with real files.
+// The client against real PACS (Orthanc over DIMSE and DICOMweb, dcmqrscp) on loopback, loaded with
+// real files.
 
 #include "dicom/dicom_reader.h"
-#include "net/one_shot.h"
+#include "net/pacs_client.h"
 #include "net/pacs_test.h"
 
 #include "pacs_servers.h"
@@ -72,9 +73,15 @@ class RealPacs : public ::testing::TestWithParam<Kind> {
         if (HasFailure() && server_) std::cerr << readText(server_->dir.path() / "server.log");
     }
 
+    // The server as the dialog names it: its DICOMweb address when it has one.
+    PacsTarget target() const {
+        if (!server_->url.empty()) return {server_->url, 0, "", "", server_->user, server_->password};
+        return {"127.0.0.1", server_->port, server_->ae, "VELDOR", "", ""};
+    }
+
     int findAll(std::vector<StudyRecord>& studies, const std::string& name = "",
                 const std::string& date = "") {
-        return findStudies("127.0.0.1", server_->port, server_->ae, "VELDOR", name, date, "", studies);
+        return pacsFind(target(), name, date, "", studies);
     }
 
     std::unique_ptr<PacsServer> server_;
@@ -84,12 +91,16 @@ class RealPacs : public ::testing::TestWithParam<Kind> {
 
 } // namespace
 
-TEST_P(RealPacs, EchoSucceeds) {
-    EXPECT_EQ(echoServer("127.0.0.1", server_->port, server_->ae, "VELDOR"), kOk);
-}
+TEST_P(RealPacs, EchoSucceeds) { EXPECT_EQ(pacsEcho(target()), kOk); }
 
-TEST_P(RealPacs, WrongCalledAeIsRefused) {
-    EXPECT_EQ(echoServer("127.0.0.1", server_->port, "NOT-THE-AE", "VELDOR"), kAssociationFailed);
+TEST_P(RealPacs, WrongCalledAeOrPasswordIsRefused) {
+    PacsTarget wrong = target();
+    wrong.calledAe = "NOT-THE-AE";
+    wrong.password = "not-the-password";
+    EXPECT_EQ(pacsEcho(wrong), server_->url.empty() ? kAssociationFailed : -401);
+    std::vector<StudyRecord> studies;
+    EXPECT_NE(pacsFind(wrong, "", "", "", studies), kOk);
+    EXPECT_TRUE(studies.empty());
 }
 
 TEST_P(RealPacs, FindListsEveryStudy) {
@@ -151,11 +162,12 @@ TEST_P(RealPacs, GetWritesFilesThatReadBackWithTheSourcePixels) {
         GetCallbacks cb;
         cb.fileReceived = [&](const fs::path& p) { files.push_back(p); };
         cb.progress = [&](int done, int total) { lastDone = done, lastTotal = total; };
-        ASSERT_EQ(getStudy("127.0.0.1", server_->port, server_->ae, "VELDOR", study, cb), kOk);
+        ASSERT_EQ(pacsGet(target(), study, cb), kOk);
         const size_t expected = std::count_if(sources.begin(), sources.end(),
                                               [&](const auto& s) { return trimmed(s.first.first) == study; });
         ASSERT_EQ(files.size(), expected);
         EXPECT_EQ(lastDone, int(expected));
+        EXPECT_EQ(lastTotal, int(expected));
         for (const fs::path& f : files) {
             SCOPED_TRACE(f.string());
             EXPECT_TRUE(f.string().starts_with(received_.path().string()));
@@ -171,5 +183,6 @@ TEST_P(RealPacs, GetWritesFilesThatReadBackWithTheSourcePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealPacs,
-                         ::testing::Values(Kind{"Orthanc", startOrthanc}, Kind{"dcmqrscp", startDcmqrscp}),
+                         ::testing::Values(Kind{"Orthanc", startOrthanc}, Kind{"dcmqrscp", startDcmqrscp},
+                                           Kind{"OrthancDicomWeb", startOrthancDicomWeb}),
                          [](const auto& info) { return std::string(info.param.name); });

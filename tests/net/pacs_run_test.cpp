@@ -130,3 +130,33 @@ TEST(EmptyOrthanc, NetworkTestWithoutStudiesEndsWith12) {
     EXPECT_EQ(lines[3], "FIND rc=0 studies=0");
     EXPECT_EQ(lines[4], "TOTAL files=0");
 }
+
+TEST(DicomWebOrthanc, CliTakesAnHttpAddressAndThePasswordFromTheEnvironment) {
+    const auto server = startOrthancDicomWeb();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(loadFiles(*server, sampleFiles()));
+    TempDir work;
+    ScopedEnv received("VELDOR_PACS_DIR", (work.path() / "received").c_str());
+    const fs::path cli = builtProgram("veldor-cli");
+    const fs::path out = work.path() / "out", err = work.path() / "err";
+    {
+        ScopedEnv password("VELDOR_PACS_PASSWORD", server->password.c_str());
+        ASSERT_EQ(runProgram({cli.string(), "pacs", "find", server->url, "--user", server->user, "--date",
+                              "20040101-20041231"},
+                             out, err),
+                  0);
+        EXPECT_EQ(linesOf(out).size(), 2u);
+        const fs::path got = work.path() / "got";
+        ASSERT_EQ(runProgram({cli.string(), "pacs", "get", server->url, "--user", server->user, kCtStudy},
+                             got, err),
+                  0);
+        const auto lines = linesOf(got);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(lines[0]));
+        EXPECT_EQ(fs::path(lines[0]).parent_path().parent_path(), work.path() / "received");
+    }
+    const fs::path refused = work.path() / "refused";
+    EXPECT_EQ(runProgram({cli.string(), "pacs", "echo", server->url, "--user", server->user}, out, refused),
+              1);
+    EXPECT_EQ(linesOf(refused), std::vector<std::string>{"pacs echo: -401"});
+}

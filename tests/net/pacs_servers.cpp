@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
+constexpr const char* kDicomWebPlugin = "/usr/share/orthanc/plugins/libOrthancDicomWeb.so";
 
 uint16_t freePort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -123,19 +124,33 @@ int runProgram(const std::vector<std::string>& argv, const fs::path& logPath, co
     return WEXITSTATUS(status);
 }
 
-std::unique_ptr<PacsServer> startOrthanc() {
+namespace {
+
+std::unique_ptr<PacsServer> startOrthancWith(bool dicomWeb) {
     auto server = std::make_unique<PacsServer>();
     server->port = freePort();
     server->ae = "ORTHANC";
+    const uint16_t httpPort = freePort();
     const fs::path config = server->dir.path() / "orthanc.json";
     const std::string storage = (server->dir.path() / "storage").string();
+    std::string web;
+    if (dicomWeb) {
+        server->url = "http://127.0.0.1:" + std::to_string(httpPort) + "/dicom-web";
+        server->user = "veldor";
+        server->password = "pacs-pass";
+        web = "  \"Plugins\": [\"" + std::string(kDicomWebPlugin) +
+              "\"],\n"
+              "  \"DicomWeb\": { \"Enable\": true, \"Root\": \"/dicom-web/\", \"EnableWado\": false },\n"
+              "  \"AuthenticationEnabled\": true,\n"
+              "  \"RegisteredUsers\": { \"veldor\": \"pacs-pass\" },\n";
+    }
     std::ofstream(config) << "{\n"
-                          << "  \"Name\": \"VELDOR-TEST\",\n"
+                          << web << "  \"Name\": \"VELDOR-TEST\",\n"
                           << "  \"StorageDirectory\": \"" << storage << "\",\n"
                           << "  \"IndexDirectory\": \"" << storage << "\",\n"
                           << "  \"DicomAet\": \"ORTHANC\",\n"
                           << "  \"DicomPort\": " << server->port << ",\n"
-                          << "  \"HttpPort\": " << freePort() << ",\n"
+                          << "  \"HttpPort\": " << httpPort << ",\n"
                           << "  \"RemoteAccessAllowed\": false,\n"
                           << "  \"DicomCheckCalledAet\": true,\n"
                           << "  \"StorageCompression\": false,\n"
@@ -146,8 +161,16 @@ std::unique_ptr<PacsServer> startOrthanc() {
                           << " \"AllowFind\": true, \"AllowGet\": true }\n"
                           << "  }\n"
                           << "}\n";
-    return started(std::move(server), {"Orthanc", config.string()});
+    server = started(std::move(server), {"Orthanc", config.string()});
+    if (server && dicomWeb && !waitForPort(httpPort)) return nullptr;
+    return server;
 }
+
+} // namespace
+
+std::unique_ptr<PacsServer> startOrthanc() { return startOrthancWith(false); }
+
+std::unique_ptr<PacsServer> startOrthancDicomWeb() { return startOrthancWith(true); }
 
 std::unique_ptr<PacsServer> startDcmqrscp() {
     auto server = std::make_unique<PacsServer>();

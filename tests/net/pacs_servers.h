@@ -36,10 +36,14 @@ struct PacsServer {
     uint16_t port = 0;
     std::string ae;
     std::unique_ptr<ChildProcess> process;
+    // With DICOMweb: the base address and the credentials it asks for.
+    std::string url, user, password;
 };
 
 // Orthanc checks the called AE title and knows the AE titles VELDOR and VELCLI on 127.0.0.1.
 std::unique_ptr<PacsServer> startOrthanc();
+// The same with its DICOMweb plugin on a loopback HTTP port, behind HTTP basic authentication.
+std::unique_ptr<PacsServer> startOrthancDicomWeb();
 std::unique_ptr<PacsServer> startDcmqrscp();
 
 // Sends files to the server with storescu; true when all were stored.

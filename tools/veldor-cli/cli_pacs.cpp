@@ -2,13 +2,17 @@
 //   pacs echo HOST PORT CALLED [--calling AE]
 //   pacs find HOST PORT CALLED [--patient P] [--date RANGE] [--modality M] [--calling AE]
 //   pacs get  HOST PORT CALLED STUDYUID [--calling AE]
+// With an http:// or https:// base address instead of HOST PORT CALLED the same run over DICOMweb;
+// --user names the HTTP user, whose password comes from $VELDOR_PACS_PASSWORD (never the command line).
 
 #include "commands.h"
 #include "json_writer.h"
-#include "net/one_shot.h"
+#include "net/dicomweb.h"
+#include "net/pacs_client.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -19,9 +23,9 @@ namespace cli {
 namespace {
 
 struct PacsArgs {
-    std::string operation, host, calledAe, callingAe;
-    uint16_t port = 0;
-    std::vector<std::string> positional;        // after HOST PORT CALLED
+    std::string operation;
+    pacs::PacsTarget target;
+    std::vector<std::string> positional;        // after HOST PORT CALLED (or the address)
     std::map<std::string, std::string> options; // --patient, --date, --modality
 };
 
@@ -29,7 +33,9 @@ int pacsUsage() {
     std::fprintf(stderr, "usage: veldor-cli pacs echo HOST PORT CALLED [--calling AE]\n"
                          "       veldor-cli pacs find HOST PORT CALLED [--patient P] [--date RANGE] "
                          "[--modality M] [--calling AE]\n"
-                         "       veldor-cli pacs get HOST PORT CALLED STUDYUID [--calling AE]\n");
+                         "       veldor-cli pacs get HOST PORT CALLED STUDYUID [--calling AE]\n"
+                         "       (or http[s]://BASE instead of HOST PORT CALLED, with [--user NAME] and the "
+                         "password in VELDOR_PACS_PASSWORD)\n");
     return 2;
 }
 
@@ -52,14 +58,29 @@ bool parseArgs(int argc, char** argv, PacsArgs& out) {
         }
         if (i + 1 >= argc) return false;
         const std::string name = word.substr(2);
-        if (name != "calling" && name != "patient" && name != "date" && name != "modality") return false;
-        (name == "calling" ? out.callingAe : out.options[name]) = argv[++i];
+        if (name == "calling")
+            out.target.callingAe = argv[++i];
+        else if (name == "user")
+            out.target.user = argv[++i];
+        else if (name == "patient" || name == "date" || name == "modality")
+            out.options[name] = argv[++i];
+        else
+            return false;
     }
-    if (words.size() < 4 || !parsePort(words[2].c_str(), out.port)) return false;
+    if (words.size() < 2) return false;
     out.operation = words[0];
-    out.host = words[1];
-    out.calledAe = words[3];
-    out.positional.assign(words.begin() + 4, words.end());
+    out.target.host = words[1];
+    size_t rest = 2;
+    if (pacs::isDicomWebAddress(out.target.host)) {
+        const char* password = std::getenv("VELDOR_PACS_PASSWORD");
+        if (password) out.target.password = password;
+    } else {
+        if (words.size() < 4 || !parsePort(words[2].c_str(), out.target.port) || !out.target.user.empty())
+            return false;
+        out.target.calledAe = words[3];
+        rest = 4;
+    }
+    out.positional.assign(words.begin() + ptrdiff_t(rest), words.end());
     return true;
 }
 
@@ -75,8 +96,7 @@ int runFind(const PacsArgs& a) {
         const auto it = a.options.find(name);
         return it == a.options.end() ? std::string() : it->second;
     };
-    const int code = pacs::findStudies(a.host, a.port, a.calledAe, a.callingAe, option("patient"),
-                                       option("date"), option("modality"), studies);
+    const int code = pacs::pacsFind(a.target, option("patient"), option("date"), option("modality"), studies);
     for (const pacs::StudyRecord& s : studies) {
         JsonObject o;
         o.add("patientName", s.patientName)
@@ -96,7 +116,7 @@ int runGet(const PacsArgs& a) {
     callbacks.fileFailed = [](const std::filesystem::path& p, const std::string& reason) {
         std::fprintf(stderr, "not written: %s: %s\n", p.string().c_str(), reason.c_str());
     };
-    return reportCode(a, pacs::getStudy(a.host, a.port, a.calledAe, a.callingAe, a.positional[0], callbacks));
+    return reportCode(a, pacs::pacsGet(a.target, a.positional[0], callbacks));
 }
 
 } // namespace
@@ -106,7 +126,7 @@ int runPacs(int argc, char** argv) {
     if (!parseArgs(argc, argv, a)) return pacsUsage();
     const bool filters = !a.options.empty();
     if (a.operation == "echo" && a.positional.empty() && !filters)
-        return reportCode(a, pacs::echoServer(a.host, a.port, a.calledAe, a.callingAe));
+        return reportCode(a, pacs::pacsEcho(a.target));
     if (a.operation == "find" && a.positional.empty()) return runFind(a);
     if (a.operation == "get" && a.positional.size() == 1 && !filters) return runGet(a);
     return pacsUsage();
