@@ -119,14 +119,14 @@ void PacsDialog::loadSettings() {
                         fs::perm_options::replace, ec);
 }
 
+// The file may hold DICOMweb credentials: it is replaced owner-only, from before its first byte.
 void PacsDialog::saveSettings() {
-    iniWrite(settingsPath_, kSection, "host", fields_[kHost]->text().toStdString());
-    iniWrite(settingsPath_, kSection, "port", fields_[kPort]->text().toStdString());
-    iniWrite(settingsPath_, kSection, "called", fields_[kAet]->text().toStdString());
-    iniWrite(settingsPath_, kSection, "calling", calling_);
-    std::error_code ec;
-    fs::permissions(settingsPath_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    ec);
+    iniWriteKeys(settingsPath_, kSection,
+                 {{"host", fields_[kHost]->text().toStdString()},
+                  {"port", fields_[kPort]->text().toStdString()},
+                  {"called", fields_[kAet]->text().toStdString()},
+                  {"calling", calling_}},
+                 true);
 }
 
 PacsDialog::Target PacsDialog::target() const {
