@@ -10,6 +10,7 @@
 #include "load/text_table.h"
 #include "net/pacs_dates.h"
 #include "net/ui/pacs_dialog.h"
+#include "net/ui/pacs_selftest.h"
 #include "net/ui/pacs_worker.h"
 
 #include <QElapsedTimer>
@@ -229,3 +230,41 @@ INSTANTIATE_TEST_SUITE_P(Servers, DialogAgainstPacs,
                                            ServerKind{"dcmqrscp", startDcmqrscp},
                                            ServerKind{"OrthancDicomWeb", startOrthancDicomWeb}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PacsSelfTest, TheVariableNamesADimseOrAWebServer) {
+    const auto dimse = parsePacsSelfTest("127.0.0.1:4242:ORTHANC");
+    ASSERT_TRUE(dimse);
+    EXPECT_EQ(dimse->host, "127.0.0.1");
+    EXPECT_EQ(dimse->port, "4242");
+    EXPECT_EQ(dimse->aet, "ORTHANC");
+    const auto web = parsePacsSelfTest("http://127.0.0.1:8042/dicom-web");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->host, "http://127.0.0.1:8042/dicom-web");
+    for (const char* bad : {"", "host", "host:port:AET", ":104:AET", "host:104:", "host:104"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parsePacsSelfTest(bad));
+    }
+}
+
+TEST_F(DialogFixture, SelfTestDrivesTheWindowThroughEveryStep) {
+    const auto server = startOrthanc();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(loadFiles(*server, sampleFiles()));
+    std::vector<std::string> steps, failed;
+    const auto spec = parsePacsSelfTest("127.0.0.1:" + std::to_string(server->port) + ":ORTHANC");
+    ASSERT_TRUE(spec);
+    size_t handed = 0;
+    const int opened = runPacsSelfTest(
+        parent_.get(), PacsColours{}, *spec, home_.path() / "selftest-pacs.ini",
+        [&](const std::vector<fs::path>& files) { handed += files.size(); },
+        [&](const std::string& name, bool ok, const std::string& detail) {
+            steps.push_back(name);
+            if (!ok) failed.push_back(name + ": " + detail);
+        });
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_EQ(steps, (std::vector<std::string>{"pacs: check", "pacs: search", "pacs: first study picked",
+                                               "pacs: download", "pacs: files opened"}));
+    EXPECT_GE(opened, 1);
+    EXPECT_EQ(size_t(opened), handed);
+    EXPECT_FALSE(fs::exists(home_.path() / "pacs.ini")) << "the self-test wrote the user's settings";
+}
