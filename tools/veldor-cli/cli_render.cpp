@@ -1,6 +1,8 @@
 // veldor-cli render [--mode M] [--preset N] [--view 0..5] [--size WxH] PATH... OUT.png: loads the
 // paths, builds the VR volume of the series the viewer would show and renders one frame with the
 // GLSL ray caster in an offscreen context, or with the CPU twin where OpenGL 3.3 is missing.
+// --viz PACKAGE.zip draws a CFD package over the volume from the package's view, with its legend;
+// --colour tke shows the turbulence colours instead of the speed.
 
 #include "commands.h"
 #include "json_writer.h"
@@ -8,9 +10,12 @@
 #include "dicom/series_assembly.h"
 #include "load/load_files.h"
 #include "view/export_image.h"
+#include "volume/cfd_render.h"
+#include "volume/ui/cfd_legend.h"
 #include "volume/ui/vr_renderer.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +28,7 @@ namespace {
 
 constexpr const char* kRenderUsage =
     "usage: veldor-cli render [--mode composite|mip|minip|invmip|xray|iso] [--preset 0..13] [--view 0..5]\n"
-    "                         [--size WxH] PATH... OUT.png\n";
+    "                         [--size WxH] [--viz PACKAGE.zip [--colour speed|tke]] PATH... OUT.png\n";
 
 struct ModePreset {
     const char* name;
@@ -38,6 +43,8 @@ struct RenderArgs {
     int width = 1100, height = 600;
     std::vector<std::filesystem::path> paths;
     std::filesystem::path out;
+    std::filesystem::path viz;
+    bool turbulence = false;
 };
 
 bool parseInt(const char* text, int lo, int hi, int& out) {
@@ -67,6 +74,11 @@ bool parseArgs(int argc, char** argv, RenderArgs& a) {
             if (std::sscanf(value, "%dx%d", &a.width, &a.height) != 2 || a.width < 1 || a.height < 1 ||
                 a.width > 8192 || a.height > 8192)
                 return false;
+        } else if (!std::strcmp(key, "--viz")) {
+            a.viz = value;
+        } else if (!std::strcmp(key, "--colour")) {
+            if (std::strcmp(value, "speed") && std::strcmp(value, "tke")) return false;
+            a.turbulence = !std::strcmp(value, "tke");
         } else {
             return false;
         }
@@ -115,11 +127,29 @@ int runRender(int argc, char** argv) {
     vel::VrCamera camera;
     vel::selectStandardView(camera, a.view);
     camera.distance = vel::fitDistance(camera, vol.half, float(a.width) / float(a.height));
+    vel::CfdPackage package;
+    if (!a.viz.empty()) {
+        std::string error;
+        if (!vel::loadCfdPackage(a.viz, package, error)) {
+            std::fprintf(stderr, "viz-пакет: %s\n", error.c_str());
+            return 1;
+        }
+        vel::setCfdCamera(camera);
+    }
+    const vel::CfdDrawData cfd = vel::buildCfdDrawData(package);
     vel::VrRenderer renderer({vol, transfer, slice}, true);
     renderer.volumeChanged();
-    const QImage frame =
+    if (package.loaded) {
+        renderer.setCfd(&cfd);
+        renderer.setCfdTurbulence(a.turbulence);
+    }
+    QImage frame =
         renderer.render(vel::makeRenderConstants(settings, camera, vol, transfer, slice, a.width, a.height),
                         a.width, a.height);
+    if (package.loaded) {
+        QPainter painter(&frame);
+        vel::drawCfdLegend(painter, package, a.turbulence, frame.rect());
+    }
     std::string error;
     if (!vel::writeImageFile(frame, a.out, vel::ExportFormat::png, error)) {
         std::fprintf(stderr, "PNG not written: %s\n", error.c_str());
@@ -132,6 +162,7 @@ int runRender(int argc, char** argv) {
                          std::to_string(vol.sizeZ) + "]");
     o.add("preset", vel::presetName(settings.render.preset))
         .add("renderer", renderer.usesGl() ? "opengl" : "cpu");
+    if (package.loaded) o.add("vizSlices", uint64_t(package.slices.size()));
     o.add("path", a.out.string());
     std::printf("%s\n", o.str().c_str());
     return 0;

@@ -39,6 +39,7 @@ VrRenderer::VrRenderer(const VrScene& scene, bool tryGl) : scene_(scene) {
 VrRenderer::~VrRenderer() {
     if (gl_ && context_.makeCurrent(&surface_)) {
         target_.reset();
+        cfdGl_.reset();
         gl_.reset();
         context_.doneCurrent();
     }
@@ -50,6 +51,7 @@ void VrRenderer::dropGl(const char* why) {
     logf("renderVrFrame: OpenGL недоступен (%s), рендеринг на CPU", why);
     glError_ = why;
     target_.release(); // its context is gone: nothing left to free it with
+    cfdGl_.release();
     gl_.release();
 }
 
@@ -80,6 +82,20 @@ void VrRenderer::sliceChanged() {
     context_.doneCurrent();
 }
 
+void VrRenderer::setCfd(const CfdDrawData* data) {
+    cfd_ = data;
+    if (!makeCurrent()) return;
+    if (!cfdGl_) {
+        cfdGl_ = std::make_unique<CfdGl>();
+        if (!cfdGl_->init()) {
+            logf("renderVrFrame: проход CFD без OpenGL (%s)", cfdGl_->error().c_str());
+            cfdGl_.reset();
+        }
+    }
+    if (cfdGl_) cfdGl_->upload(data ? *data : CfdDrawData{});
+    context_.doneCurrent();
+}
+
 bool VrRenderer::renderGl(const RenderConstants& k, QImage& out) {
     if (!makeCurrent()) return false;
     if (!target_ || target_->size() != out.size())
@@ -87,6 +103,7 @@ bool VrRenderer::renderGl(const RenderConstants& k, QImage& out) {
     const bool bound = target_->isValid() && target_->bind();
     if (bound) {
         gl_->draw(k, out.width(), out.height());
+        if (cfd_ && cfdGl_) cfdGl_->draw(cfdView(k), cfdTurbulence_, out.width(), out.height());
         // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
         context_.functions()->glReadPixels(0, 0, out.width(), out.height(), GL_BGRA, GL_UNSIGNED_BYTE,
                                            out.bits());
@@ -100,9 +117,13 @@ bool VrRenderer::renderGl(const RenderConstants& k, QImage& out) {
 QImage VrRenderer::render(const RenderConstants& k, int width, int height) {
     QImage out(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
     if (gl_ && !renderGl(k, out)) dropGl("контекст потерян");
+    const bool cpuCfd = cfd_ && (!gl_ || !cfdGl_);
     if (!gl_)
         renderVrCpu(scene_, k, out.width(), out.height(), reinterpret_cast<uint32_t*>(out.bits()),
                     int(out.bytesPerLine() / 4));
+    if (cpuCfd)
+        drawCfdCpu(*cfd_, cfdTurbulence_, cfdView(k), out.width(), out.height(),
+                   reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
     return out;
 }
 

@@ -4,6 +4,8 @@
 // context was lost. The scene (volume, transfer table, slice) belongs to the caller and must
 // outlive the renderer; the caller says when a part of it changed.
 
+#include "volume/cfd_draw.h"
+#include "volume/ui/cfd_gl.h"
 #include "volume/ui/vr_gl.h"
 
 #include <QImage>
@@ -31,6 +33,9 @@ class VrRenderer {
     void regionChanged();
     void transferChanged();
     void sliceChanged();
+    // A CFD package drawn over every frame (null: none); the data must stay alive while set.
+    void setCfd(const CfdDrawData* data);
+    void setCfdTurbulence(bool on) { cfdTurbulence_ = on; }
 
     // The frame (Format_RGB32, width x height). A failing OpenGL context hands over to the CPU for
     // good, with a log line.
@@ -45,6 +50,9 @@ class VrRenderer {
     QOffscreenSurface surface_;
     QOpenGLContext context_;
     std::unique_ptr<VrGl> gl_;
+    std::unique_ptr<CfdGl> cfdGl_;
+    const CfdDrawData* cfd_ = nullptr;
+    bool cfdTurbulence_ = false;
     std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::string glError_;
 };

@@ -1,0 +1,140 @@
+#include "volume/ui/cfd_gl.h"
+
+#include "volume/ui/vr_shaders.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <iterator>
+
+namespace vel {
+
+namespace {
+
+GLuint compile(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* src, std::string& error) {
+    const GLuint sh = gl->glCreateShader(kind);
+    gl->glShaderSource(sh, 1, &src, nullptr);
+    gl->glCompileShader(sh);
+    GLint ok = 0;
+    gl->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (ok) return sh;
+    GLint len = 0;
+    gl->glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(std::max(len, 1)), '\0');
+    gl->glGetShaderInfoLog(sh, len, nullptr, log.data());
+    error = "GLSL: " + std::string(log.c_str());
+    gl->glDeleteShader(sh);
+    return 0;
+}
+
+} // namespace
+
+CfdGl::~CfdGl() { release(); }
+
+void CfdGl::release() {
+    if (!gl_) return;
+    gl_->glDeleteProgram(program_);
+    gl_->glDeleteVertexArrays(kArrays, arrays_);
+    gl_->glDeleteBuffers(kBuffers, buffers_);
+    program_ = 0;
+    std::fill(std::begin(arrays_), std::end(arrays_), 0u);
+    std::fill(std::begin(buffers_), std::end(buffers_), 0u);
+    gl_ = nullptr;
+}
+
+bool CfdGl::init() {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* gl = ctx ? QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx) : nullptr;
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        error_ = "OpenGL 3.3 core functions unavailable";
+        return false;
+    }
+    gl_ = gl;
+    const GLuint vs = compile(gl_, GL_VERTEX_SHADER, shaders::cfd_vert, error_);
+    const GLuint fs = vs ? compile(gl_, GL_FRAGMENT_SHADER, shaders::cfd_frag, error_) : 0;
+    if (!fs) {
+        if (vs) gl_->glDeleteShader(vs);
+        release();
+        return false;
+    }
+    program_ = gl_->glCreateProgram();
+    gl_->glAttachShader(program_, vs);
+    gl_->glAttachShader(program_, fs);
+    gl_->glLinkProgram(program_);
+    gl_->glDeleteShader(vs);
+    gl_->glDeleteShader(fs);
+    GLint ok = 0;
+    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error_ = "CFD program did not link";
+        release();
+        return false;
+    }
+    gl_->glGenBuffers(kBuffers, buffers_);
+    gl_->glGenVertexArrays(kArrays, arrays_);
+    const Buffer sources[kArrays] = {kSpeed, kTurbulence, kLines};
+    for (int a = 0; a < kArrays; ++a) {
+        gl_->glBindVertexArray(arrays_[a]);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers_[sources[a]]);
+        gl_->glEnableVertexAttribArray(0);
+        gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CfdVertex),
+                                   reinterpret_cast<const void*>(offsetof(CfdVertex, position)));
+        gl_->glEnableVertexAttribArray(1);
+        gl_->glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(CfdVertex),
+                                   reinterpret_cast<const void*>(offsetof(CfdVertex, colour)));
+        if (a != kLinesArray) gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[kIndices]);
+    }
+    gl_->glBindVertexArray(0);
+    return true;
+}
+
+void CfdGl::upload(const CfdDrawData& d) {
+    if (!gl_) return;
+    auto fill = [this](GLenum target, Buffer b, const void* data, size_t bytes) {
+        gl_->glBindBuffer(target, buffers_[b]);
+        gl_->glBufferData(target, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STATIC_DRAW);
+    };
+    // The element buffer belongs to the arrays' state: bind through one of them.
+    gl_->glBindVertexArray(arrays_[kSpeedArray]);
+    fill(GL_ELEMENT_ARRAY_BUFFER, kIndices, d.indices.data(), d.indices.size() * sizeof(uint32_t));
+    gl_->glBindVertexArray(0);
+    fill(GL_ARRAY_BUFFER, kSpeed, d.speed.data(), d.speed.size() * sizeof(CfdVertex));
+    fill(GL_ARRAY_BUFFER, kTurbulence, d.turbulence.data(), d.turbulence.size() * sizeof(CfdVertex));
+    fill(GL_ARRAY_BUFFER, kLines, d.lines.data(), d.lines.size() * sizeof(CfdVertex));
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    triangleIndices_ = GLsizei(d.indices.size());
+    lineVertices_ = GLsizei(d.lines.size());
+    hasTurbulence_ = !d.turbulence.empty();
+}
+
+void CfdGl::draw(const CfdView& view, bool turbulence, int width, int height) {
+    if (!gl_ || empty() || width <= 0 || height <= 0) return;
+    gl_->glViewport(0, 0, width, height);
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->glUseProgram(program_);
+    auto vec3 = [this](const char* name, const Vec3& v) {
+        gl_->glUniform3f(gl_->glGetUniformLocation(program_, name), v[0], v[1], v[2]);
+    };
+    vec3("eye", view.eye);
+    vec3("right", view.right);
+    vec3("up", view.up);
+    vec3("forward", view.forward);
+    gl_->glUniform1f(gl_->glGetUniformLocation(program_, "aspect"), view.aspect);
+    gl_->glUniform1f(gl_->glGetUniformLocation(program_, "tanHalfFov"), kTanHalfFov);
+    if (triangleIndices_ > 0) {
+        gl_->glBindVertexArray(arrays_[turbulence && hasTurbulence_ ? kTurbulenceArray : kSpeedArray]);
+        gl_->glDrawElements(GL_TRIANGLES, triangleIndices_, GL_UNSIGNED_INT, nullptr);
+    }
+    if (lineVertices_ > 0) {
+        gl_->glBindVertexArray(arrays_[kLinesArray]);
+        gl_->glDrawArrays(GL_LINES, 0, lineVertices_);
+    }
+    gl_->glBindVertexArray(0);
+    gl_->glUseProgram(0);
+    gl_->glDisable(GL_BLEND);
+}
+
+} // namespace vel
