@@ -135,6 +135,7 @@ bool uploadCase(const std::string& url, const std::string& key, const std::files
         }
     };
     post.cancelled = hooks.cancelled;
+    post.stallSeconds = hooks.stallSeconds;
     const HttpPostResult r = httpPost(post);
     switch (r.outcome) {
     case HttpOutcome::Cancelled:

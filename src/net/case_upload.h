@@ -16,6 +16,7 @@ struct UploadHooks {
     std::function<void(int percent)> progress; // after each piece of the archive
     std::function<void()> waiting;             // the whole body is sent; the answer is awaited
     std::function<bool()> cancelled;
+    long stallSeconds = 60; // no byte moving this long, either way, ends a dead upload
 };
 
 // scheme://host[:port][/path] with http or https; `normalised` gets `defaultPath` when there is no

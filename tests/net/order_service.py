@@ -5,7 +5,7 @@ order, meta.json's members, the mask readable by nibabel. Each upload's findings
 REPORTS/NNN.json; it prints "PORT n" once listening.
 
 POST /submit, POST / (no path given) 200 with an order number; /created 201; /fail 500; /slow 200
-after 2 s. POST /mask... answers "id=JOB": GET /mask/JOB gives 202 twice, then 200 with a mask of the
+after 2 s; /stall never answers. POST /mask... answers "id=JOB": GET /mask/JOB gives 202 twice, then 200 with a mask of the
 uploaded series' size; /maskbad/... a mask of the wrong size; /mask500/... 500; /mask202/... always 202."""
 import gzip
 import http.server
@@ -116,6 +116,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         base = self.path.rstrip("/")
         if base in ("/submit", ""):
             return self.answer(200, "заказ A17 принят".encode())
+        if base == "/stall":  # takes the case and never answers
+            time.sleep(3600)
         if base == "/slow":
             time.sleep(2)
             return self.answer(200, b"order slow")

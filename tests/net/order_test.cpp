@@ -357,6 +357,17 @@ TEST_F(Order, ServerAnswersOtherThan200AreFailures) {
     EXPECT_TRUE(sawDefault);
 }
 
+TEST_F(Order, ServiceThatStopsAnsweringEndsAsNetworkError) {
+    fs::path zipPath;
+    std::string error, body;
+    ASSERT_TRUE(vel::buildCaseZip(series_, volume_, mask_, zipPath, error, {}, "", true));
+    vel::UploadHooks hooks;
+    hooks.stallSeconds = 2;
+    EXPECT_FALSE(vel::uploadCase(service_->url("/stall"), kKey, zipPath, body, error, hooks));
+    EXPECT_EQ(error.rfind(text("orderNetFail"), 0), 0u) << error;
+    fs::remove(zipPath);
+}
+
 TEST_F(Order, CliSmartFillPollsAndWritesTheMask) {
     const fs::path out = home_->path() / "received.nii.gz";
     int status = -1;
