@@ -1,4 +1,5 @@
 #include "dicom/attribute_values.h"
+#include "dicom/byte_order.h"
 
 #include <algorithm>
 #include <charconv>
@@ -85,7 +86,7 @@ bool scanTime(std::string_view text, bool colons, int64_t (&hms)[3]) {
 // 16-bit little-endian value of the first two value bytes; 0 when fewer than two are present.
 uint16_t binary16(std::string_view value, uint32_t length, size_t remaining) {
     if (length < 2 || remaining < 2 || value.size() < 2) return 0;
-    return uint16_t(uint8_t(value[0]) | uint8_t(value[1]) << 8);
+    return getU16le(reinterpret_cast<const uint8_t*>(value.data()));
 }
 
 // Up to three backslash-separated numbers; the next one is read only when a '\' follows.

@@ -1,4 +1,5 @@
 #include "dicom/dicom_frames.h"
+#include "dicom/byte_order.h"
 
 #include "dicom/dicom_reader.h"
 #include "dicom/pixel_layout.h"
@@ -28,8 +29,7 @@ std::vector<size_t> framesFromOffsetTable(const Fragments& fragments, const std:
     std::vector<size_t> starts;
     size_t offset = 0, fragment = 0;
     for (uint32_t i = 0; i < frames; ++i) {
-        const uint32_t want = uint32_t(table[4 * i]) | uint32_t(table[4 * i + 1]) << 8 |
-                              uint32_t(table[4 * i + 2]) << 16 | uint32_t(table[4 * i + 3]) << 24;
+        const uint32_t want = getU32le(table.data() + 4 * i);
         while (fragment < fragments.size() && offset < want)
             offset += kItemHeader + fragments[fragment++].size();
         if (fragment >= fragments.size() || offset != want) return {};

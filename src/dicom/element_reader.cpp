@@ -1,4 +1,5 @@
 #include "dicom/element_reader.h"
+#include "dicom/byte_order.h"
 
 #include "dicom/attribute_values.h"
 #include "dicom/pixel_attributes.h"
@@ -19,13 +20,8 @@ constexpr uint16_t kSequenceDelimitation = 0xE0DD;
 constexpr uint16_t kPixelDataGroup = 0x7FE0;
 constexpr uint16_t kPixelDataElement = 0x0010;
 
-uint16_t peekU16(const uint8_t* p, bool big) {
-    return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
-}
-uint32_t peekU32(const uint8_t* p, bool big) {
-    if (big) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+uint16_t peekU16(const uint8_t* p, bool big) { return big ? getU16be(p) : getU16le(p); }
+uint32_t peekU32(const uint8_t* p, bool big) { return big ? getU32be(p) : getU32le(p); }
 
 bool readU16(ElementCursor& cur, uint16_t& out) {
     if (cur.remaining < 2) return false;

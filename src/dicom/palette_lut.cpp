@@ -1,4 +1,5 @@
 #include "dicom/palette_lut.h"
+#include "dicom/byte_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 constexpr uint16_t kDiscrete = 0, kLinear = 1, kIndirect = 2;
 constexpr uint32_t kMaxEntries = 65536;
 
-uint16_t word(const std::vector<uint8_t>& d, size_t i) { return uint16_t(d[2 * i] | d[2 * i + 1] << 8); }
+uint16_t word(const std::vector<uint8_t>& d, size_t i) { return getU16le(d.data() + 2 * i); }
 
 // Appends up to `count` segments of a segmented table starting at word `pos`: discrete runs, linear
 // ramps from the last value, and (one level deep) copies of earlier segments. False when malformed.

@@ -1,4 +1,5 @@
 #include "dicom/pixel_layout.h"
+#include "dicom/byte_order.h"
 
 #include "dicom/palette_lut.h"
 
@@ -105,7 +106,7 @@ bool applyPalette(DicomImage& image) {
     if (image.pixels.size() < pixels * (wide ? 2 : 1)) return false;
     PixelBytes rgb(pixels * 3);
     for (size_t i = 0; i < pixels; ++i) {
-        const int32_t index = wide ? image.pixels[2 * i] | image.pixels[2 * i + 1] << 8 : image.pixels[i];
+        const int32_t index = wide ? getU16le(image.pixels.data() + 2 * i) : image.pixels[i];
         for (int c = 0; c < 3; ++c) {
             const std::vector<uint16_t>& lut = channels[c];
             const int32_t k =
@@ -124,7 +125,7 @@ bool applyPalette(DicomImage& image) {
 void signExtend16(PixelBytes& data, int bits) {
     const uint16_t sign = uint16_t(1u << (bits - 1)), mask = uint16_t((1u << bits) - 1);
     for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        uint16_t v = uint16_t(data[i] | data[i + 1] << 8) & mask;
+        uint16_t v = getU16le(data.data() + i) & mask;
         if (v & sign) v |= uint16_t(~mask);
         data[i] = uint8_t(v);
         data[i + 1] = uint8_t(v >> 8);

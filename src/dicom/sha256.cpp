@@ -1,4 +1,5 @@
 #include "dicom/sha256.h"
+#include "dicom/byte_order.h"
 
 #include <array>
 #include <cstdio>
@@ -21,9 +22,7 @@ constexpr uint32_t rotr(uint32_t x, int n) { return x >> n | x << (32 - n); }
 
 void compress(std::array<uint32_t, 8>& h, const uint8_t* block) {
     uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(block[i * 4]) << 24 | uint32_t(block[i * 4 + 1]) << 16 |
-               uint32_t(block[i * 4 + 2]) << 8 | block[i * 4 + 3];
+    for (int i = 0; i < 16; ++i) w[i] = getU32be(block + i * 4);
     for (int i = 16; i < 64; ++i) {
         const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);

@@ -1,4 +1,5 @@
 #include "load/ini_file.h"
+#include "dicom/byte_order.h"
 
 #include "dicom/atomic_file.h"
 #include "load/text_fold.h"
@@ -46,7 +47,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::string utf16leToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    const auto unit = [&](size_t i) { return char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8); };
+    const auto unit = [&](size_t i) {
+        return char16_t(getU16le(reinterpret_cast<const uint8_t*>(bytes.data() + i)));
+    };
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t cp = unit(i);
         if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&

@@ -1,4 +1,5 @@
 #include "load/inv_file.h"
+#include "dicom/byte_order.h"
 
 #include <charconv>
 #include <cmath>
@@ -55,12 +56,10 @@ size_t readNumbers(std::string_view s, float* out, size_t count) {
     return n;
 }
 
-uint16_t be16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
-uint32_t be32(std::span<const uint8_t> b, size_t at) { return uint32_t(be16(b, at)) << 16 | be16(b, at + 2); }
-
 uint64_t sizSamples(std::span<const uint8_t> b, size_t at) {
-    const uint32_t x = be32(b, at + 6), y = be32(b, at + 10), x0 = be32(b, at + 14), y0 = be32(b, at + 18);
-    const uint16_t c = be16(b, at + 38);
+    const uint8_t* p = b.data() + at;
+    const uint32_t x = getU32be(p + 6), y = getU32be(p + 10), x0 = getU32be(p + 14), y0 = getU32be(p + 18);
+    const uint16_t c = getU16be(p + 38);
     if (x <= x0 || y <= y0) return 0;
     const uint64_t plane = uint64_t(x - x0) * (y - y0);
     return c != 0 && plane > UINT64_MAX / c ? UINT64_MAX : plane * c;
@@ -71,7 +70,7 @@ size_t followTileParts(std::span<const uint8_t> b, size_t at) {
     while (at + 2 <= b.size() && b[at] == 0xFF) {
         if (b[at + 1] == kEoc) return at + 2;
         if (b[at + 1] != kSot || at + 10 > b.size()) break;
-        const uint32_t psot = be32(b, at + 6);
+        const uint32_t psot = getU32be(b.data() + at + 6);
         if (psot == 0) return b.size();
         if (psot > b.size() - at) break;
         at += psot;
@@ -123,8 +122,7 @@ bool findInvBlock(std::span<const uint8_t> resource, InvBlock& block) {
     if (underscore == std::string_view::npos) return false;
     const size_t start = underscore + 1;
     if (resource.size() - start < 4) return false;
-    const uint32_t count = uint32_t(resource[start]) | uint32_t(resource[start + 1]) << 8 |
-                           uint32_t(resource[start + 2]) << 16 | uint32_t(resource[start + 3]) << 24;
+    const uint32_t count = getU32le(resource.data() + start);
     if (count < kMinBlocks || count > kMaxBlocks) return false;
     const size_t marker = text.find("</INVFile>");
     const size_t end = marker != std::string_view::npos && marker > start ? marker : resource.size();
@@ -145,7 +143,7 @@ bool measureCodestream(std::span<const uint8_t> b, CodestreamInfo& info) {
         if (marker == kSod) return false;
         if (marker == kSot) {
             if (b.size() - at < 10) return false;
-            const uint32_t psot = be32(b, at + 6);
+            const uint32_t psot = getU32be(b.data() + at + 6);
             if (psot == 0) {
                 info.length = b.size();
                 return true;
@@ -155,7 +153,7 @@ bool measureCodestream(std::span<const uint8_t> b, CodestreamInfo& info) {
             return true;
         }
         if (b.size() - at < 4) return false;
-        const uint16_t length = be16(b, at + 2);
+        const uint16_t length = getU16be(b.data() + at + 2);
         if (length < 2 || length > b.size() - at - 2) return false;
         if (marker == kSiz && length >= 38) info.samples = sizSamples(b, at);
         at += 2 + size_t(length);

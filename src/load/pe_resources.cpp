@@ -1,4 +1,5 @@
 #include "load/pe_resources.h"
+#include "dicom/byte_order.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,13 +25,12 @@ struct Bytes {
     bool has(uint64_t offset, uint64_t n) const { return offset <= b.size() && n <= b.size() - offset; }
     bool u16(uint64_t offset, uint16_t& v) const {
         if (!has(offset, 2)) return false;
-        v = uint16_t(b[offset] | b[offset + 1] << 8);
+        v = getU16le(b.data() + offset);
         return true;
     }
     bool u32(uint64_t offset, uint32_t& v) const {
-        uint16_t lo, hi;
-        if (!u16(offset, lo) || !u16(offset + 2, hi)) return false;
-        v = uint32_t(lo) | uint32_t(hi) << 16;
+        if (!has(offset, 4)) return false;
+        v = getU32le(b.data() + offset);
         return true;
     }
 };

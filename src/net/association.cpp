@@ -1,6 +1,6 @@
 #include "net/association.h"
 
-#include "net/byte_order.h"
+#include "dicom/byte_order.h"
 #include "net/pdu.h"
 #include "net/uids.h"
 
@@ -40,12 +40,12 @@ size_t beginItem(std::vector<uint8_t>& out, uint8_t type) {
     out.push_back(type);
     out.push_back(0);
     const size_t at = out.size();
-    putU16be(out, 0);
+    vel::putU16be(out, 0);
     return at;
 }
 
 void endItem(std::vector<uint8_t>& out, size_t lengthAt) {
-    patchU16be(out, lengthAt, uint16_t(out.size() - lengthAt - 2));
+    vel::patchU16be(out, lengthAt, uint16_t(out.size() - lengthAt - 2));
 }
 
 void putTextItem(std::vector<uint8_t>& out, uint8_t type, std::string_view text) {
@@ -57,12 +57,12 @@ void putTextItem(std::vector<uint8_t>& out, uint8_t type, std::string_view text)
 void putUserInformation(std::vector<uint8_t>& out, std::span<const ContextProposal> proposals) {
     const size_t at = beginItem(out, kUserInformationItem);
     const size_t maxAt = beginItem(out, kMaxLengthItem);
-    putU32be(out, kOurMaxPdu);
+    vel::putU32be(out, kOurMaxPdu);
     endItem(out, maxAt);
     for (const ContextProposal& p : proposals) {
         if (!p.abstractSyntax.starts_with(kStoragePrefix)) continue;
         const size_t roleAt = beginItem(out, kRoleSelectionItem);
-        putU16be(out, uint16_t(p.abstractSyntax.size()));
+        vel::putU16be(out, uint16_t(p.abstractSyntax.size()));
         out.insert(out.end(), p.abstractSyntax.begin(), p.abstractSyntax.end());
         out.push_back(0x01); // SCU role
         out.push_back(0x01); // SCP role: the peer may send C-STORE back during C-GET
@@ -76,7 +76,7 @@ void putUserInformation(std::vector<uint8_t>& out, std::span<const ContextPropos
 // Calls visit(type, value) for each item of bytes, stopping at one that runs past the end.
 template <typename Visit> void walkItems(std::span<const uint8_t> bytes, Visit&& visit) {
     while (bytes.size() >= kItemHeader) {
-        const uint16_t length = getU16be(bytes.data() + 2);
+        const uint16_t length = vel::getU16be(bytes.data() + 2);
         if (length > bytes.size() - kItemHeader) return;
         visit(bytes[0], bytes.subspan(kItemHeader, length));
         bytes = bytes.subspan(kItemHeader + length);
@@ -97,7 +97,7 @@ void applyContextAnswer(std::span<const uint8_t> value, Association& a) {
 
 void applyUserInformation(std::span<const uint8_t> value, Association& a) {
     walkItems(value, [&](uint8_t type, std::span<const uint8_t> sub) {
-        if (type == kMaxLengthItem && sub.size() == 4) a.peerMaxPdu = getU32be(sub.data());
+        if (type == kMaxLengthItem && sub.size() == 4) a.peerMaxPdu = vel::getU32be(sub.data());
     });
 }
 
@@ -119,8 +119,8 @@ std::vector<uint8_t> encodeAssociateRq(std::string_view calledAe, std::string_vi
                                        std::span<const ContextProposal> proposals,
                                        std::vector<PresentationContext>& contexts) {
     std::vector<uint8_t> out;
-    putU16be(out, kProtocolVersion);
-    putU16be(out, 0);
+    vel::putU16be(out, kProtocolVersion);
+    vel::putU16be(out, 0);
     putAeTitle(out, calledAe);
     putAeTitle(out, callingAe);
     out.resize(out.size() + 32, 0);

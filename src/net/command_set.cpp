@@ -1,6 +1,6 @@
 #include "net/command_set.h"
 
-#include "net/byte_order.h"
+#include "dicom/byte_order.h"
 
 #include <functional>
 
@@ -29,11 +29,11 @@ bool isNumeric(uint32_t tag) {
 // the first element that runs past the end.
 void walkElements(std::span<const uint8_t> bytes,
                   const std::function<void(uint32_t, std::span<const uint8_t>)>& visit) {
-    if (bytes.size() >= kGroupLengthElement && getU32le(bytes.data()) == 0)
+    if (bytes.size() >= kGroupLengthElement && vel::getU32le(bytes.data()) == 0)
         bytes = bytes.subspan(kGroupLengthElement);
     while (bytes.size() >= kElementHeader) {
-        const uint32_t tag = uint32_t(getU16le(bytes.data())) << 16 | getU16le(bytes.data() + 2);
-        const uint32_t length = getU32le(bytes.data() + 4);
+        const uint32_t tag = uint32_t(vel::getU16le(bytes.data())) << 16 | vel::getU16le(bytes.data() + 2);
+        const uint32_t length = vel::getU32le(bytes.data() + 4);
         if (length > bytes.size() - kElementHeader) return;
         visit(tag, bytes.subspan(kElementHeader, length));
         bytes = bytes.subspan(kElementHeader + length);
@@ -44,26 +44,26 @@ void walkElements(std::span<const uint8_t> bytes,
 
 std::vector<uint8_t> encodeCommand(std::span<const CommandElement> elements) {
     std::vector<uint8_t> out;
-    putU32le(out, kGroupLength);
-    putU32le(out, 4);
-    putU32le(out, 0);
+    vel::putU32le(out, kGroupLength);
+    vel::putU32le(out, 4);
+    vel::putU32le(out, 0);
     for (const CommandElement& e : elements) {
-        putU16le(out, 0x0000);
-        putU16le(out, uint16_t(e.tag));
+        vel::putU16le(out, 0x0000);
+        vel::putU16le(out, uint16_t(e.tag));
         if (e.kind == CommandElement::US) {
-            putU32le(out, 2);
-            putU16le(out, uint16_t(e.number));
+            vel::putU32le(out, 2);
+            vel::putU16le(out, uint16_t(e.number));
         } else if (e.kind == CommandElement::UL) {
-            putU32le(out, 4);
-            putU32le(out, e.number);
+            vel::putU32le(out, 4);
+            vel::putU32le(out, e.number);
         } else {
             const size_t padded = e.text.size() + e.text.size() % 2;
-            putU32le(out, uint32_t(padded));
+            vel::putU32le(out, uint32_t(padded));
             out.insert(out.end(), e.text.begin(), e.text.end());
             out.resize(out.size() + padded - e.text.size(), 0x00);
         }
     }
-    patchU32le(out, 8, uint32_t(out.size() - kGroupLengthElement));
+    vel::patchU32le(out, 8, uint32_t(out.size() - kGroupLengthElement));
     return out;
 }
 
@@ -85,7 +85,7 @@ CommandSet decodeCommand(std::span<const uint8_t> bytes) {
     CommandSet out;
     walkElements(bytes, [&](uint32_t tag, std::span<const uint8_t> value) {
         if (isNumeric(tag))
-            out.numbers[tag] = value.size() >= 2 ? getU16le(value.data()) : 0;
+            out.numbers[tag] = value.size() >= 2 ? vel::getU16le(value.data()) : 0;
         else
             out.strings[tag] = std::string(value.begin(), value.end());
     });
@@ -96,7 +96,7 @@ bool readCommandDataSetType(std::span<const uint8_t> bytes, uint16_t& out) {
     bool found = false;
     walkElements(bytes, [&](uint32_t tag, std::span<const uint8_t> value) {
         if (found || tag != kCommandDataSetType || value.size() < 2) return;
-        out = getU16le(value.data());
+        out = vel::getU16le(value.data());
         found = true;
     });
     return found;

@@ -1,7 +1,7 @@
 #include "net/dimse_message.h"
 
+#include "dicom/byte_order.h"
 #include "load/log.h"
-#include "net/byte_order.h"
 #include "net/command_set.h"
 #include "net/pdu.h"
 
@@ -30,7 +30,7 @@ void appendPdvs(std::vector<std::vector<uint8_t>>& pdvs, uint8_t contextId, std:
         const bool last = n == bytes.size();
         std::vector<uint8_t> pdv;
         pdv.reserve(kPdvHeader + n);
-        putU32be(pdv, uint32_t(n + 2));
+        vel::putU32be(pdv, uint32_t(n + 2));
         pdv.push_back(contextId);
         pdv.push_back(uint8_t((isCommand ? kCommandBit : 0) | (last ? kLastBit : 0)));
         pdv.insert(pdv.end(), bytes.begin(), bytes.begin() + ptrdiff_t(n));
@@ -67,7 +67,7 @@ std::vector<std::vector<uint8_t>> encodeMessagePdus(uint32_t peerMaxPdu, uint8_t
 bool takePdvs(std::span<const uint8_t> body, const Association& association, uint8_t expectedContextId,
               MessageAssembly& message) {
     while (body.size() >= kPdvHeader) {
-        const uint32_t length = getU32be(body.data());
+        const uint32_t length = vel::getU32be(body.data());
         if (length < 2 || length > body.size() - 4) return false;
         const uint8_t id = body[4];
         const uint8_t control = body[5];

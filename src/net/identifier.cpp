@@ -1,6 +1,6 @@
 #include "net/identifier.h"
 
-#include "net/byte_order.h"
+#include "dicom/byte_order.h"
 
 namespace pacs {
 
@@ -14,9 +14,9 @@ std::vector<uint8_t> encodeIdentifier(std::span<const IdentifierElement> element
     std::vector<uint8_t> out;
     for (const IdentifierElement& e : elements) {
         const size_t padded = e.value.size() + e.value.size() % 2;
-        putU16le(out, uint16_t(e.tag >> 16));
-        putU16le(out, uint16_t(e.tag));
-        putU32le(out, uint32_t(padded));
+        vel::putU16le(out, uint16_t(e.tag >> 16));
+        vel::putU16le(out, uint16_t(e.tag));
+        vel::putU32le(out, uint32_t(padded));
         out.insert(out.end(), e.value.begin(), e.value.end());
         out.resize(out.size() + padded - e.value.size(), ' ');
     }
@@ -26,8 +26,8 @@ std::vector<uint8_t> encodeIdentifier(std::span<const IdentifierElement> element
 Identifier decodeIdentifier(std::span<const uint8_t> bytes) {
     Identifier out;
     while (bytes.size() >= kElementHeader) {
-        const uint32_t tag = uint32_t(getU16le(bytes.data())) << 16 | getU16le(bytes.data() + 2);
-        const uint32_t length = getU32le(bytes.data() + 4);
+        const uint32_t tag = uint32_t(vel::getU16le(bytes.data())) << 16 | vel::getU16le(bytes.data() + 2);
+        const uint32_t length = vel::getU32le(bytes.data() + 4);
         if (length > bytes.size() - kElementHeader) break;
         const auto value = bytes.subspan(kElementHeader, length);
         out[tag] = std::string(value.begin(), value.end());

@@ -1,6 +1,6 @@
 #include "net/pdu.h"
 
-#include "net/byte_order.h"
+#include "dicom/byte_order.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ constexpr size_t kReceiveChunk = 1 << 20;
 
 bool decodePduHeader(std::span<const uint8_t, kPduHeaderSize> bytes, PduHeader& out) {
     out.type = bytes[0];
-    out.length = getU32be(bytes.data() + 2);
+    out.length = vel::getU32be(bytes.data() + 2);
     return out.length <= kMaxPduLength;
 }
 
@@ -25,7 +25,7 @@ bool sendPdu(const Socket& socket, uint8_t type, std::span<const uint8_t> body) 
     pdu.reserve(kPduHeaderSize + body.size());
     pdu.push_back(type);
     pdu.push_back(0);
-    putU32be(pdu, uint32_t(body.size()));
+    vel::putU32be(pdu, uint32_t(body.size()));
     pdu.insert(pdu.end(), body.begin(), body.end());
     return sendAll(socket, pdu);
 }

@@ -1,6 +1,6 @@
 #include "fake_peer.h"
 
-#include "net/byte_order.h"
+#include "dicom/byte_order.h"
 #include "net/dimse_message.h"
 #include "net/pdu.h"
 #include "net/uids.h"
@@ -23,7 +23,7 @@ constexpr int kPeerTimeoutMs = 10000;
 std::vector<uint8_t> item(uint8_t type, std::span<const uint8_t> value) {
     std::vector<uint8_t> out(4 + value.size(), 0);
     out[0] = type;
-    patchU16be(out, 2, uint16_t(value.size()));
+    vel::patchU16be(out, 2, uint16_t(value.size()));
     std::copy(value.begin(), value.end(), out.begin() + 4);
     return out;
 }
@@ -34,7 +34,7 @@ std::vector<uint8_t> textItem(uint8_t type, std::string_view text) {
 
 template <typename Visit> void walkItems(std::span<const uint8_t> bytes, Visit&& visit) {
     while (bytes.size() >= 4) {
-        const uint16_t n = getU16be(bytes.data() + 2);
+        const uint16_t n = vel::getU16be(bytes.data() + 2);
         if (n > bytes.size() - 4) return;
         visit(bytes[0], bytes.subspan(4, n));
         bytes = bytes.subspan(4 + n);
@@ -106,7 +106,7 @@ bool PeerLink::accept(const AcceptPolicy& policy) {
     std::vector<uint8_t> user;
     if (policy.maxPdu) {
         std::vector<uint8_t> v;
-        putU32be(v, *policy.maxPdu);
+        vel::putU32be(v, *policy.maxPdu);
         user = item(0x51, v);
     }
     const auto info = item(0x50, user);

@@ -1,4 +1,5 @@
 #include "dicom/codecs/j2k_decoder.h"
+#include "dicom/byte_order.h"
 
 #include <openjpeg.h>
 
@@ -103,18 +104,15 @@ struct SizeSegment {
     uint64_t tiles = 0;
 };
 
-uint32_t readU32be(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 bool readSizeSegment(std::span<const uint8_t> bytes, SizeSegment& siz) {
     static constexpr uint8_t kSocSiz[] = {0xFF, 0x4F, 0xFF, 0x51};
     const auto at = std::search(bytes.begin(), bytes.end(), std::begin(kSocSiz), std::end(kSocSiz));
     const size_t pos = size_t(at - bytes.begin());
     if (at == bytes.end() || bytes.size() - pos < 4 + 2 + 38) return false;
     const uint8_t* p = bytes.data() + pos + 8; // after SOC, SIZ marker, Lsiz and Rsiz
-    const uint32_t xsiz = readU32be(p), ysiz = readU32be(p + 4), xo = readU32be(p + 8),
-                   yo = readU32be(p + 12);
-    const uint32_t xt = readU32be(p + 16), yt = readU32be(p + 20), xto = readU32be(p + 24),
-                   yto = readU32be(p + 28);
+    const uint32_t xsiz = getU32be(p), ysiz = getU32be(p + 4), xo = getU32be(p + 8), yo = getU32be(p + 12);
+    const uint32_t xt = getU32be(p + 16), yt = getU32be(p + 20), xto = getU32be(p + 24),
+                   yto = getU32be(p + 28);
     if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo) return false;
     siz.width = xsiz - xo;
     siz.height = ysiz - yo;

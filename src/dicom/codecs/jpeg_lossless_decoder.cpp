@@ -1,4 +1,5 @@
 #include "dicom/codecs/jpeg_lossless_decoder.h"
+#include "dicom/byte_order.h"
 
 #include <algorithm>
 #include <array>
@@ -217,8 +218,8 @@ bool LosslessDecoder::readFrame(size_t pos, size_t len, const FrameLayout& expec
     if (frame_.count || len < 6) return false;
     const uint8_t* p = s_.data() + pos;
     frame_.precision = p[0];
-    frame_.height = uint32_t(p[1] << 8 | p[2]);
-    frame_.width = uint32_t(p[3] << 8 | p[4]);
+    frame_.height = getU16be(p + 1);
+    frame_.width = getU16be(p + 3);
     frame_.count = p[5];
     if (frame_.precision < 2 || frame_.precision > 16) return false;
     if (frame_.count < 1 || frame_.count > kMaxComponents || len < 6 + 3 * size_t(frame_.count)) return false;
@@ -337,7 +338,7 @@ bool LosslessDecoder::run(const FrameLayout& expected, DecodedFrame& out) {
         if (marker == kEoi) break;
         if (marker == kSoi || (marker >= kRst0 && marker <= kRst7)) continue;
         if (pos + 2 > s_.size()) return false;
-        const size_t len = size_t(s_[pos]) << 8 | s_[pos + 1];
+        const size_t len = getU16be(s_.data() + pos);
         if (len < 2 || pos + len > s_.size()) return false;
         const size_t body = pos + 2, bodyLen = len - 2;
         pos += len;
@@ -346,7 +347,7 @@ bool LosslessDecoder::run(const FrameLayout& expected, DecodedFrame& out) {
         if (marker == kDht && !readTables(body, bodyLen)) return false;
         if (marker == kDri) {
             if (bodyLen < 2) return false;
-            restartInterval_ = uint32_t(s_[body] << 8 | s_[body + 1]);
+            restartInterval_ = getU16be(s_.data() + body);
         }
         if (marker == kSos) {
             if (!readScan(body, bodyLen, pos)) return false;

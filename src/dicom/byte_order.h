@@ -1,11 +1,13 @@
 #pragma once
-// Fixed-width integers in the byte orders of the wire: big-endian for the upper layer, little-endian
-// for command sets and data sets. Readers take a pointer the caller has bounds-checked.
+// Fixed-width integers in both byte orders: little-endian for data sets, command sets and most
+// file formats, big-endian for the network's upper layer and JPEG/JPEG 2000 markers. Readers take a
+// pointer the caller has bounds-checked.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace pacs {
+namespace vel {
 
 inline void putU16be(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v >> 8));
@@ -43,4 +45,4 @@ inline uint32_t getU32le(const uint8_t* p) {
     return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-} // namespace pacs
+} // namespace vel
