@@ -1,4 +1,6 @@
 #include "dicom/dicom_reader.h"
+#include "dicom/byte_order.h"
+#include "dicom/uids.h"
 
 #include "dicom/deflate.h"
 #include "dicom/dicom_frames.h"
@@ -23,15 +25,7 @@ constexpr size_t kMinPart10Size = 133;
 constexpr std::string_view kMagic = "DICM";
 constexpr uint16_t kMetaGroup = 0x0002;
 constexpr uint16_t kTransferSyntaxElement = 0x0010;
-constexpr std::string_view kImplicitLittleEndian = "1.2.840.10008.1.2";
-constexpr std::string_view kDeflatedExplicit = "1.2.840.10008.1.2.1.99";
-constexpr std::string_view kExplicitBigEndian = "1.2.840.10008.1.2.2";
 constexpr size_t kVrProbeOffset = 4;
-
-uint16_t peekU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t peekU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Reads the file meta group of a Part-10 file; returns the offset where the dataset begins.
 size_t readMetaGroup(const uint8_t* data, size_t size, DicomImage& image) {
@@ -39,14 +33,14 @@ size_t readMetaGroup(const uint8_t* data, size_t size, DicomImage& image) {
     while (size - offset >= 8) {
         const uint8_t* p = data + offset;
         const size_t remaining = size - offset;
-        const uint16_t group = peekU16(p);
-        const uint16_t element = peekU16(p + 2);
+        const uint16_t group = getU16le(p);
+        const uint16_t element = getU16le(p + 2);
         if (group != kMetaGroup) break;
         const char vr[2] = {char(p[4]), char(p[5])};
         const bool longHeader = hasLongLength(vr);
         const size_t header = longHeader ? 12 : 8;
         if (remaining < header) break;
-        const uint64_t length = longHeader ? peekU32(p + 8) : peekU16(p + 6);
+        const uint64_t length = longHeader ? getU32le(p + 8) : getU16le(p + 6);
         if (header + length > remaining) break;
         const std::string_view value(reinterpret_cast<const char*>(p + header), size_t(length));
         if (element == kTransferSyntaxElement) image.transferSyntax.assign(value);
@@ -62,7 +56,7 @@ size_t readMetaGroup(const uint8_t* data, size_t size, DicomImage& image) {
 }
 
 bool isExplicitVr(std::string_view transferSyntax, std::span<const uint8_t> dataset) {
-    if (transferSyntax == kImplicitLittleEndian) return false;
+    if (transferSyntax == kImplicitVrLittleEndian) return false;
     if (transferSyntax.empty() && dataset.size() > kVrProbeOffset + 1) {
         const uint8_t c = dataset[kVrProbeOffset];
         return c >= 'A' && c <= 'Z';
@@ -98,7 +92,7 @@ template <typename Sample> void sampleRange(const DicomImage& image, double& lo,
     for (size_t i = 0; i < count; ++i, p += sizeof(Sample)) {
         Sample s;
         if constexpr (sizeof(Sample) == 2)
-            s = Sample(uint16_t(p[0] | p[1] << 8));
+            s = Sample(getU16le(p));
         else
             s = Sample(p[0]);
         mn = std::min(mn, s);
@@ -138,13 +132,13 @@ bool readDataset(const uint8_t* data, size_t size, DicomImage& image) {
     std::span<const uint8_t> dataset(data + datasetOffset, size - datasetOffset);
 
     std::vector<uint8_t> inflated;
-    if (image.transferSyntax == kDeflatedExplicit && !dataset.empty()) {
+    if (image.transferSyntax == kDeflatedExplicitVrLittleEndian && !dataset.empty()) {
         if (!inflateRaw(dataset, inflated)) return false;
         dataset = inflated;
     }
 
     ElementCursor cursor{dataset.data(), dataset.size(), isExplicitVr(image.transferSyntax, dataset),
-                         image.transferSyntax == kExplicitBigEndian};
+                         image.transferSyntax == kExplicitVrBigEndian};
     image.stored.bigEndian = cursor.bigEndian;
     walkElements(cursor, image, 0);
     return true;

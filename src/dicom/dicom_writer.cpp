@@ -1,6 +1,8 @@
 #include "dicom/dicom_writer.h"
 
 #include "dicom/atomic_file.h"
+#include "dicom/element_writer.h"
+#include "dicom/uids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,68 +12,9 @@ namespace vel {
 
 namespace {
 
-constexpr std::string_view kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
-constexpr std::string_view kExplicitVrLittleEndian = "1.2.840.10008.1.2.1";
-constexpr std::string_view kImplementationClassUid = "1.2.826.0.1.3680043.8.498.0.1";
-constexpr std::string_view kImplementationVersion = "VELDOR";
 constexpr size_t kReserve = 329728;
-constexpr size_t kShortValueMax = 0xFFFE; // largest even value a 16-bit length can carry
 constexpr size_t kPersonNameMax = 64;
 constexpr size_t kLongStringMax = 64;
-
-class Encoder {
-  public:
-    explicit Encoder(std::vector<uint8_t>& out) : out_(out) {}
-
-    void u16(uint16_t v) {
-        out_.push_back(uint8_t(v));
-        out_.push_back(uint8_t(v >> 8));
-    }
-    void u32(uint32_t v) {
-        u16(uint16_t(v));
-        u16(uint16_t(v >> 16));
-    }
-    void header(uint16_t group, uint16_t element, const char* vr) {
-        u16(group);
-        u16(element);
-        out_.push_back(uint8_t(vr[0]));
-        out_.push_back(uint8_t(vr[1]));
-    }
-    // A string value; odd lengths padded with NUL for UI, with a space otherwise.
-    void text(uint16_t group, uint16_t element, const char* vr, std::string_view value) {
-        if (value.size() > kShortValueMax) value = value.substr(0, kShortValueMax);
-        const bool pad = value.size() % 2 != 0;
-        header(group, element, vr);
-        u16(uint16_t(value.size() + pad));
-        out_.insert(out_.end(), value.begin(), value.end());
-        if (pad) out_.push_back(std::string_view(vr) == "UI" ? 0 : ' ');
-    }
-    void us(uint16_t group, uint16_t element, uint16_t value) {
-        header(group, element, "US");
-        u16(2);
-        u16(value);
-    }
-    void ul(uint16_t group, uint16_t element, uint32_t value) {
-        header(group, element, "UL");
-        u16(4);
-        u32(value);
-    }
-    void ob(uint16_t group, uint16_t element, std::span<const uint8_t> bytes) {
-        header(group, element, "OB");
-        u16(0);
-        u32(uint32_t(bytes.size()));
-        out_.insert(out_.end(), bytes.begin(), bytes.end());
-    }
-    void ow(uint16_t group, uint16_t element, std::span<const uint16_t> samples) {
-        header(group, element, "OW");
-        u16(0);
-        u32(uint32_t(samples.size() * 2));
-        for (uint16_t s : samples) u16(s);
-    }
-
-  private:
-    std::vector<uint8_t>& out_;
-};
 
 std::string format(const char* fmt, double a, double b = 0, double c = 0) {
     char buf[96];
@@ -85,26 +28,10 @@ bool consistent(const DicomSlice& s) {
     return s.pixels.size() == count && count * 2 <= 0xFFFFFFFEull;
 }
 
-void encodeMeta(std::vector<uint8_t>& out, const DicomSlice& s) {
-    std::vector<uint8_t> meta;
-    Encoder m(meta);
-    const uint8_t version[] = {0, 1};
-    m.ob(0x0002, 0x0001, version);
-    m.text(0x0002, 0x0002, "UI", kCtImageStorage);
-    m.text(0x0002, 0x0003, "UI", s.sopInstanceUid);
-    m.text(0x0002, 0x0010, "UI", kExplicitVrLittleEndian);
-    m.text(0x0002, 0x0012, "UI", kImplementationClassUid);
-    m.text(0x0002, 0x0013, "SH", kImplementationVersion);
-    out.insert(out.end(), 128, 0);
-    out.insert(out.end(), {'D', 'I', 'C', 'M'});
-    Encoder(out).ul(0x0002, 0x0000, uint32_t(meta.size()));
-    out.insert(out.end(), meta.begin(), meta.end());
-}
-
 // The fixed CT attributes, plus the empty type-2 elements and the Image Type that the CT Image IOD
 // requires, so that validators accept the files.
 void encodeDataset(std::vector<uint8_t>& out, const DicomSlice& s) {
-    Encoder e(out);
+    ElementWriter e(out);
     const float position = float(s.sliceIndex) * s.spacingZ;
     const std::string_view name = std::string_view(s.patientName).substr(0, kPersonNameMax);
     e.text(0x0008, 0x0005, "CS", "ISO_IR 100");
@@ -157,9 +84,8 @@ void encodeDataset(std::vector<uint8_t>& out, const DicomSlice& s) {
 
 std::vector<uint8_t> encodeDicomSlice(const DicomSlice& slice) {
     if (!consistent(slice)) return {};
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out = encodeFileMeta(kCtImageStorage, slice.sopInstanceUid, kExplicitVrLittleEndian);
     out.reserve(std::max(kReserve, slice.pixels.size() * 2 + 4096));
-    encodeMeta(out, slice);
     encodeDataset(out, slice);
     return out;
 }

@@ -1,4 +1,6 @@
 #include "load/cbct_package.h"
+#include "dicom/byte_order.h"
+#include "dicom/uids.h"
 
 #include "dicom/codecs/j2k_decoder.h"
 #include "dicom/dicom_writer.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr uint16_t kVolumeResourceId = 130;
 constexpr PeResourceType kDataType{0, "DATA"};
 constexpr int32_t kMaxSample = 4095;
-constexpr const char* kUidFormat = "1.2.826.0.1.3680043.8.498.%llu.%d";
 // Decoded samples a package may produce: generous for real scans, bounded by the input for hostile ones.
 constexpr uint64_t kSamplesPerInputByte = 64;
 constexpr uint64_t kSampleAllowance = uint64_t(64) << 20;
@@ -38,7 +39,7 @@ struct SliceStack {
 
 int32_t sampleAt(const DecodedFrame& f, size_t index) {
     if (f.bitsAllocated == 8) return f.isSigned ? int32_t(int8_t(f.data[index])) : int32_t(f.data[index]);
-    const uint16_t v = uint16_t(f.data[2 * index] | f.data[2 * index + 1] << 8);
+    const uint16_t v = getU16le(f.data.data() + 2 * index);
     return f.isSigned ? int32_t(int16_t(v)) : int32_t(v);
 }
 
@@ -82,7 +83,7 @@ std::vector<SliceStack> decodeBlock(const InvBlock& block, uint64_t sampleBudget
 
 std::string uid(unsigned long long tick, int32_t n) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, kUidFormat, tick, n);
+    std::snprintf(buf, sizeof buf, kGeneratedUidFormat, tick, n);
     return buf;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// UIDs and fixed names the client puts on the wire.
+// UIDs the client puts on the wire beyond the shared ones of dicom/uids.h.
+
+#include "dicom/uids.h"
 
 #include <array>
 #include <string_view>
@@ -10,8 +12,6 @@ inline constexpr std::string_view kApplicationContextUid = "1.2.840.10008.3.1.1.
 inline constexpr std::string_view kVerificationUid = "1.2.840.10008.1.1";
 inline constexpr std::string_view kStudyRootFindUid = "1.2.840.10008.5.1.4.1.2.2.1";
 inline constexpr std::string_view kStudyRootGetUid = "1.2.840.10008.5.1.4.1.2.2.3";
-inline constexpr std::string_view kImplicitVrLittleEndian = "1.2.840.10008.1.2";
-inline constexpr std::string_view kExplicitVrLittleEndian = "1.2.840.10008.1.2.1";
 
 // Storage classes start with this; they get SCP/SCU role selection so C-GET can send them back.
 inline constexpr std::string_view kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
@@ -30,8 +30,10 @@ inline constexpr std::array<std::string_view, 10> kStorageClasses = {
     "1.2.840.10008.5.1.4.1.1.66.4", // Segmentation
 };
 
-// The product's own implementation class UID (a 2.25 UID from a UUID, see README.md) and version name.
-inline constexpr std::string_view kImplementationClassUid = "2.25.156804136200779618078695277726957818079";
-inline constexpr std::string_view kImplementationVersionName = "VELDOR";
+// Transfer syntaxes and the program's identity come from the shared list.
+using vel::kExplicitVrLittleEndian;
+using vel::kImplementationClassUid;
+using vel::kImplementationVersionName;
+using vel::kImplicitVrLittleEndian;
 
 } // namespace pacs
