@@ -5,6 +5,7 @@
 #include "app/selftest_measure.h"
 #include "app/selftest_shell.h"
 #include "app/ui_ops.h"
+#include "dicom/atomic_file.h"
 #include "load/log.h"
 #include "view/window_presets.h"
 
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QTimer>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -47,20 +47,6 @@ std::string jsonText(const std::string& s) {
             out += c;
     }
     return out + "\"";
-}
-
-// Writes the file completely or not at all.
-bool writeWhole(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << text;
-        if (!f.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
 }
 
 class SelfTestRun {
@@ -200,7 +186,8 @@ class SelfTestRun {
         }
         json += "  ],\n  \"total\": " + std::to_string(steps_.size()) +
                 ",\n  \"failed\": " + std::to_string(failed) + "\n}\n";
-        bool written = writeWhole(folder / "selftest.log", log) && writeWhole(folder / "selftest.json", json);
+        bool written = writeFileAtomically(folder / "selftest.log", log) &&
+                       writeFileAtomically(folder / "selftest.json", json);
         return written ? failed : failed + 1;
     }
 

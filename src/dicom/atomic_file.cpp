@@ -1,6 +1,7 @@
 #include "dicom/atomic_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -23,14 +24,21 @@ AtomicFile::AtomicFile(std::filesystem::path target, bool ownerOnly) : target_(s
         name += std::to_string(tempCounter++);
         temp_ = folder / name;
         file_ = std::fopen(temp_.c_str(), "wbx"); // never reuse a file that already exists
+        if (!file_ && errno != EEXIST) break;
     }
+    if (!file_) fail(errno);
     if (file_ && ownerOnly) {
         std::error_code ec;
         std::filesystem::permissions(temp_,
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace, ec);
-        if (ec) failed_ = true;
+        if (ec) fail(ec.value());
     }
+}
+
+void AtomicFile::fail(int code) {
+    failed_ = true;
+    if (error_ == 0) error_ = code != 0 ? code : EIO;
 }
 
 AtomicFile::~AtomicFile() {
@@ -42,18 +50,19 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::write(std::span<const uint8_t> bytes) {
     if (!file_ || failed_) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(errno);
     return !failed_;
 }
 
 bool AtomicFile::commit() {
     if (!file_) return false;
-    bool ok = !failed_ && std::fflush(file_) == 0;
-    ok = std::fclose(file_) == 0 && ok;
+    if (!failed_ && std::fflush(file_) != 0) fail(errno);
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
     std::error_code ec;
-    if (ok) std::filesystem::rename(temp_, target_, ec);
-    if (!ok || ec) {
+    if (!failed_) std::filesystem::rename(temp_, target_, ec);
+    if (ec) fail(ec.value());
+    if (failed_) {
         std::filesystem::remove(temp_, ec);
         return false;
     }
@@ -64,6 +73,11 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const ui
                          bool ownerOnly) {
     AtomicFile file(target, ownerOnly);
     return file.write(bytes) && file.commit();
+}
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view text, bool ownerOnly) {
+    return writeFileAtomically(target, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                               ownerOnly);
 }
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace vel {
 
@@ -22,16 +23,22 @@ class AtomicFile {
     // Closes the temporary file and renames it over the target; false (target untouched) when
     // anything failed.
     bool commit();
+    // The system's error code of the first failure (EIO when the system gave none); 0 before any.
+    int error() const { return error_; }
 
   private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
+
+    void fail(int code);
 };
 
 // Writes the bytes as one file through AtomicFile.
 bool writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                          bool ownerOnly = false);
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view text, bool ownerOnly = false);
 
 } // namespace vel

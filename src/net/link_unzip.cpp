@@ -1,5 +1,6 @@
 // Unpacking a downloaded archive into the temporary folder.
 
+#include "dicom/atomic_file.h"
 #include "load/zip_archive.h"
 #include "net/link_download.h"
 
@@ -15,40 +16,25 @@ constexpr size_t kMaxNameBytes = 1024;
 constexpr uint64_t kProgressEvery = 16;
 // Bytes one archive may unpack to: far above any study, far below a full disk from a crafted archive.
 constexpr uint64_t kUnpackBudget = uint64_t(64) << 30;
-constexpr const char* kTempSuffix = ".unpacking";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Writes the entry beside its target and renames it into place, so a file is there whole or not at all.
 bool writeEntry(const ZipArchive& zip, uint64_t index, const std::filesystem::path& target, uint64_t& budget,
                 std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::path temp = target;
-    temp += kTempSuffix;
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(temp.c_str(), "wb"));
-    if (!out) {
+    AtomicFile out(target);
+    if (!out.isOpen()) {
         error = "fopen";
         return false;
     }
     const bool extracted = zip.extractTo(
-        index,
-        [&](std::span<const uint8_t> piece) {
-            return std::fwrite(piece.data(), 1, piece.size(), out.get()) == piece.size();
-        },
-        budget);
-    const bool closed = std::fclose(out.release()) == 0;
-    if (!extracted || !closed) {
-        error = extracted ? "fopen" : "heap";
-        std::filesystem::remove(temp, ec);
+        index, [&](std::span<const uint8_t> piece) { return out.write(piece); }, budget);
+    if (!extracted) {
+        error = "heap";
         return false;
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
+    if (!out.commit()) {
         error = "fopen";
-        std::filesystem::remove(temp, ec);
         return false;
     }
     return true;

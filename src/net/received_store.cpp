@@ -1,5 +1,7 @@
 #include "net/received_store.h"
 
+#include "dicom/atomic_file.h"
+#include "dicom/element_writer.h"
 #include "load/app_data.h"
 #include "load/log.h"
 #include "net/uids.h"
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <system_error>
 
 namespace pacs {
@@ -18,70 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kPreambleSize = 128;
 constexpr size_t kMaxUidLength = 64;
-constexpr size_t kMaxShortLength = 0xFFFE;
 
-void putU16(std::string& out, uint16_t v) {
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-}
-
-void putU32(std::string& out, uint32_t v) {
-    putU16(out, uint16_t(v));
-    putU16(out, uint16_t(v >> 16));
-}
-
-// One explicit-VR group-0002 element with a 16-bit length; UIDs pad with NUL, texts with a space.
-void putMetaElement(std::string& out, uint16_t element, const char* vr, std::string_view value) {
-    const std::string_view cut = value.substr(0, kMaxShortLength);
-    const bool pad = cut.size() % 2 != 0;
-    putU16(out, 0x0002);
-    putU16(out, element);
-    out += vr;
-    putU16(out, uint16_t(cut.size() + pad));
-    out += cut;
-    if (pad) out += vr[0] == 'U' ? '\0' : ' ';
-}
-
-std::string metaElements(std::string_view sopClassUid, std::string_view sopInstanceUid,
-                         std::string_view transferSyntaxUid) {
-    std::string out;
-    putU16(out, 0x0002);
-    putU16(out, 0x0001);
-    out += "OB";
-    putU16(out, 0);
-    putU32(out, 2);
-    out += std::string_view("\0\1", 2);
-    putMetaElement(out, 0x0002, "UI", sopClassUid);
-    putMetaElement(out, 0x0003, "UI", sopInstanceUid);
-    putMetaElement(out, 0x0010, "UI", transferSyntaxUid);
-    putMetaElement(out, 0x0012, "UI", kImplementationClassUid);
-    putMetaElement(out, 0x0013, "SH", kImplementationVersionName);
-    return out;
-}
-
-// Writes a hidden temporary file beside path and renames it over path; 0 or the error's value.
-int writeWhole(const fs::path& path, std::string_view bytes, std::span<const uint8_t> tail) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const fs::path temp =
-        path.parent_path() / ("." + path.filename().string() + "." + std::to_string(random()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return errno ? errno : EIO;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return EIO;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) fs::remove(temp, ec);
-    return ec ? ec.value() : 0;
+// Writes the file through a temporary file renamed over path; 0 or the error's value.
+int writeWhole(const fs::path& path, std::string_view head, std::span<const uint8_t> tail) {
+    vel::AtomicFile file(path);
+    file.write({reinterpret_cast<const uint8_t*>(head.data()), head.size()});
+    file.write(tail);
+    return file.commit() ? 0 : file.error();
 }
 
 StoredObject written(const fs::path& path) { return {path, {}, {}, {}}; }
@@ -118,15 +62,8 @@ std::string instanceFolderName(std::string_view uid) {
 
 std::string part10Bytes(std::string_view sopClassUid, std::string_view sopInstanceUid,
                         std::string_view transferSyntaxUid, std::span<const uint8_t> dataSet) {
-    const std::string meta = metaElements(sopClassUid, sopInstanceUid, transferSyntaxUid);
-    std::string out(kPreambleSize, '\0');
-    out += "DICM";
-    putU16(out, 0x0002);
-    putU16(out, 0x0000);
-    out += "UL";
-    putU16(out, 4);
-    putU32(out, uint32_t(meta.size()));
-    out += meta;
+    const std::vector<uint8_t> head = vel::encodeFileMeta(sopClassUid, sopInstanceUid, transferSyntaxUid);
+    std::string out(head.begin(), head.end());
     out.append(reinterpret_cast<const char*>(dataSet.data()), dataSet.size());
     return out;
 }
