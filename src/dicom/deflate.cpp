@@ -28,14 +28,10 @@ uInt chunk(size_t n) { return uInt(std::min<size_t>(n, std::numeric_limits<uInt>
 
 } // namespace
 
-bool inflateRaw(std::span<const uint8_t> compressed, std::vector<uint8_t>& out) {
+bool inflateRawWithin(std::span<const uint8_t> compressed, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
     Inflater inf;
     if (!inf.ready) return false;
-    const size_t first = std::max(compressed.size() * kAllowanceFactor, kMinAllowance);
-    const size_t limit = first * kLastAllowanceFactor;
-    // The buffer grows with what the stream really produces, so a bogus stream costs no more
-    // memory than its output; the limit is the same as retrying with ever larger buffers.
     out.resize(std::min(limit, std::max(compressed.size() * 2, kMinAllowance)));
     inf.z.next_in = const_cast<Bytef*>(compressed.data());
     size_t inputLeft = compressed.size();
@@ -57,11 +53,18 @@ bool inflateRaw(std::span<const uint8_t> compressed, std::vector<uint8_t>& out) 
             out.resize(produced);
             return true;
         }
+        // Z_BUF_ERROR with room left means the input ended inside the stream.
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && inf.z.avail_out == 0)) break;
     }
     out.clear();
     out.shrink_to_fit();
     return false;
+}
+
+bool inflateRaw(std::span<const uint8_t> compressed, std::vector<uint8_t>& out) {
+    // Growing up to the last allowance accepts the same streams as retrying with ever larger buffers.
+    const size_t first = std::max(compressed.size() * kAllowanceFactor, kMinAllowance);
+    return inflateRawWithin(compressed, first * kLastAllowanceFactor, out);
 }
 
 } // namespace vel

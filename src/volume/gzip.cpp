@@ -1,5 +1,8 @@
 #include "volume/gzip.h"
 
+#include "dicom/byte_order.h"
+#include "dicom/deflate.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -15,17 +18,13 @@ constexpr int kInflateAttempts = 4;
 // Deflate cannot expand data by more than about 1032:1; a trailer claiming more is not believed.
 constexpr uint64_t kMaxRatio = 1032;
 
-void putLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
 // Offset of the deflate data after the header's optional fields; 0 when they overrun the input.
 size_t deflateStart(std::span<const uint8_t> in) {
     const uint8_t flags = in[3];
     size_t pos = 10;
     if (flags & kFlagExtra) {
         if (pos + 2 > in.size()) return 0;
-        pos += 2 + size_t(in[pos] | in[pos + 1] << 8);
+        pos += 2 + size_t(getU16le(in.data() + pos));
     }
     for (uint8_t flag : {kFlagName, kFlagComment}) {
         if (!(flags & flag)) continue;
@@ -36,30 +35,9 @@ size_t deflateStart(std::span<const uint8_t> in) {
     return pos < in.size() ? pos : 0;
 }
 
-// Inflates a whole raw deflate stream that must end within `limit` output bytes. The output grows
-// with what the stream really holds, so a false size claim costs no memory.
-std::optional<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> in, size_t limit) {
-    z_stream zs{};
-    if (inflateInit2(&zs, kRawDeflate) != Z_OK) return std::nullopt;
-    std::vector<uint8_t> out(std::min(limit, std::max<size_t>(4 * in.size(), 4096)));
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = uInt(std::min<size_t>(in.size(), UINT32_MAX));
-    int rc = Z_OK;
-    for (;;) {
-        if (zs.total_out == out.size()) {
-            if (out.size() >= limit) break;
-            out.resize(std::min(limit, out.size() * 2));
-        }
-        zs.next_out = out.data() + zs.total_out;
-        zs.avail_out = uInt(std::min<size_t>(out.size() - zs.total_out, UINT32_MAX));
-        rc = inflate(&zs, Z_NO_FLUSH);
-        // Z_BUF_ERROR with room left means the input ended inside the stream.
-        if (rc == Z_STREAM_END || !(rc == Z_OK || (rc == Z_BUF_ERROR && zs.avail_out == 0))) break;
-    }
-    const size_t produced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return std::nullopt;
-    out.resize(produced);
+std::optional<std::vector<uint8_t>> inflateWithin(std::span<const uint8_t> stream, size_t limit) {
+    std::vector<uint8_t> out;
+    if (!inflateRawWithin(stream, limit, out)) return std::nullopt;
     return out;
 }
 
@@ -82,8 +60,8 @@ std::optional<std::vector<uint8_t>> gzipBytes(std::span<const uint8_t> bytes) {
     deflateEnd(&zs);
     if (rc != Z_STREAM_END) return std::nullopt;
     out.resize(sizeof kHeader + produced);
-    putLe32(out, uint32_t(crc32(0L, bytes.data(), uInt(bytes.size()))));
-    putLe32(out, uint32_t(bytes.size()));
+    putU32le(out, uint32_t(crc32(0L, bytes.data(), uInt(bytes.size()))));
+    putU32le(out, uint32_t(bytes.size()));
     return out;
 }
 
@@ -92,18 +70,17 @@ std::optional<std::vector<uint8_t>> gunzipBytes(std::span<const uint8_t> bytes) 
         return std::nullopt;
     const size_t start = deflateStart(bytes);
     if (start == 0) return std::nullopt;
-    const uint8_t* t = bytes.data() + bytes.size() - 4;
-    const uint64_t expected = uint32_t(t[0] | t[1] << 8 | t[2] << 16 | uint32_t(t[3]) << 24);
+    const uint64_t expected = getU32le(bytes.data() + bytes.size() - 4);
     const std::span<const uint8_t> stream = bytes.subspan(start);
     if (expected != 0) {
         if (expected > kMaxRatio * stream.size() + 1024) return std::nullopt;
-        return inflateRaw(stream, size_t(expected) + 16);
+        return inflateWithin(stream, size_t(expected) + 16);
     }
     // Without a size the buffer was guessed and enlarged four times over at most three times;
     // a growing buffer with the last guess as its limit accepts exactly the same streams.
     size_t limit = std::max(kMinGuess, 10 * bytes.size());
     for (int attempt = 1; attempt < kInflateAttempts; ++attempt) limit *= 4;
-    return inflateRaw(stream, limit);
+    return inflateWithin(stream, limit);
 }
 
 } // namespace vel
