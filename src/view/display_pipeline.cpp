@@ -1,5 +1,7 @@
 #include "view/display_pipeline.h"
 
+#include "dicom/modality_value.h"
+
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -28,13 +30,7 @@ uint32_t grey(float g) {
 
 // Stored sample at (x, y) of a greyscale image as its signed or unsigned integer value.
 float rawSample(const DicomImage& img, uint32_t x, uint32_t y) {
-    size_t i = size_t(y) * img.columns + x;
-    if (img.bitsAllocated == 8) {
-        uint8_t b = img.pixels[i];
-        return img.pixelSigned ? float(int8_t(b)) : float(b);
-    }
-    uint16_t v = uint16_t(img.pixels[2 * i] | img.pixels[2 * i + 1] << 8);
-    return img.pixelSigned ? float(int16_t(v)) : float(v);
+    return float(storedValue(img, size_t(y) * img.columns + x));
 }
 
 // Image coordinate (s, t) in 0..1 of a pane coordinate, or false outside the image box.
@@ -97,7 +93,7 @@ float rescaledValue(const DisplayConstants& k, const DicomImage& img, const Taps
     };
     float a = mixf(sample(p.x0, p.y0), sample(p.x1, p.y0), p.fx);
     float b = mixf(sample(p.x0, p.y1), sample(p.x1, p.y1), p.fx);
-    return mixf(a, b, p.fy) * k.slope + k.intercept;
+    return modalityValue(mixf(a, b, p.fy), k.slope, k.intercept);
 }
 
 } // namespace
@@ -212,8 +208,7 @@ std::optional<WindowValues> autoWindowRange(const DicomImage& img) {
     size_t step = std::max<size_t>(1, n / kAutoWindowSamples);
     float lo = INFINITY, hi = -INFINITY;
     for (size_t i = 0; i < n; i += step) {
-        float h = rawSample(img, uint32_t(i % img.columns), uint32_t(i / img.columns)) * img.rescaleSlope +
-                  img.rescaleIntercept;
+        float h = modalityValue(rawSample(img, uint32_t(i % img.columns), uint32_t(i / img.columns)), img);
         lo = std::min(lo, h);
         hi = std::max(hi, h);
     }

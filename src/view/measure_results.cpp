@@ -1,5 +1,7 @@
 #include "view/measure_results.h"
 
+#include "dicom/modality_value.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -82,15 +84,7 @@ bool insidePolygon(const MeasureRecord& rec, int col, int row) {
 double valueUnderPixel(const DicomImage& img, double x, double y) {
     if (!hasGreyPixels(img) || !(x >= 0) || !(y >= 0) || x >= img.columns || y >= img.rows) return kNaN;
     const size_t index = size_t(std::floor(y)) * img.columns + size_t(std::floor(x));
-    double stored;
-    if (img.bitsAllocated == 8) {
-        const uint8_t b = img.pixels[index];
-        stored = img.pixelSigned ? double(int8_t(b)) : double(b);
-    } else {
-        const uint16_t w = uint16_t(img.pixels[2 * index] | img.pixels[2 * index + 1] << 8);
-        stored = img.pixelSigned ? double(int16_t(w)) : double(w);
-    }
-    return stored * img.rescaleSlope + img.rescaleIntercept;
+    return modalityValue(double(storedValue(img, index)), img);
 }
 
 double distanceMm(const DicomImage& img, double x0, double y0, double x1, double y1) {

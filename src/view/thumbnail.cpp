@@ -1,5 +1,6 @@
 #include "view/thumbnail.h"
 
+#include "dicom/modality_value.h"
 #include "view/display_pipeline.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace vel {
 
 namespace {
-
-double storedValue(const DicomImage& img, size_t i) {
-    if (img.bitsAllocated == 8)
-        return img.pixelSigned ? double(int8_t(img.pixels[i])) : double(img.pixels[i]);
-    uint16_t v = uint16_t(img.pixels[2 * i] | img.pixels[2 * i + 1] << 8);
-    return img.pixelSigned ? double(int16_t(v)) : double(v);
-}
 
 struct Cell {
     uint32_t x0, x1, y0, y1; // source range, end exclusive, never empty
@@ -45,7 +39,7 @@ QRgb greyCell(const DicomImage& img, const Cell& c, double center, double width)
     for (uint32_t y = c.y0; y < c.y1; ++y)
         for (uint32_t x = c.x0; x < c.x1; ++x) sum += storedValue(img, size_t(y) * img.columns + x);
     double mean = sum / (double(c.x1 - c.x0) * (c.y1 - c.y0));
-    double value = mean * img.rescaleSlope + img.rescaleIntercept;
+    double value = modalityValue(mean, img);
     double g = std::clamp((value - (center - width / 2)) / std::max(1.0, width), 0.0, 1.0);
     if (img.monochrome1) g = 1 - g;
     int b = int(std::lround(g * 255));

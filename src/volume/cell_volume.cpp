@@ -1,5 +1,6 @@
 #include "volume/cell_volume.h"
 
+#include "dicom/modality_value.h"
 #include "volume/slice_geometry.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 constexpr double kMinExtent = 0.001;
 
 int16_t toHu(int16_t stored, const DicomImage& im) {
-    const float hu = float(stored) * im.rescaleSlope + im.rescaleIntercept;
+    const float hu = modalityValue(float(stored), im);
     if (!(hu > -32768.0f)) return -32768;
     if (hu > 32767.0f) return 32767;
     return int16_t(hu);

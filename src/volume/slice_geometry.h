@@ -2,6 +2,7 @@
 // The three steps every volume builder shares: which series qualify, how their images are
 // ordered along the slice normal, and the average distance between slices.
 
+#include "dicom/byte_order.h"
 #include "dicom/series.h"
 
 #include <string>
@@ -33,8 +34,7 @@ double averageSliceSpacing(const std::vector<OrderedSlice>& slices);
 
 // The stored value of one pixel as signed 16-bit little endian.
 inline int16_t storedSample(const DicomImage& image, size_t pixel) {
-    const uint8_t* p = image.pixels.data() + pixel * 2;
-    return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(getU16le(image.pixels.data() + pixel * 2));
 }
 
 } // namespace vel

@@ -1,5 +1,6 @@
 #include "volume/stl_grid.h"
 
+#include "dicom/modality_value.h"
 #include "volume/slice_geometry.h"
 
 #include <cmath>
@@ -10,10 +11,8 @@ namespace {
 constexpr float kMinSpacing = 0.01f;
 
 int16_t roundedHu(const DicomImage& im, size_t pixel) {
-    const uint8_t* p = im.pixels.data() + pixel * 2;
-    const uint16_t raw = uint16_t(p[0] | p[1] << 8);
-    const float stored = im.pixelSigned ? float(int16_t(raw)) : float(raw);
-    const float hu = stored * im.rescaleSlope + im.rescaleIntercept;
+    const uint16_t raw = getU16le(im.pixels.data() + pixel * 2);
+    const float hu = modalityValue(im.pixelSigned ? float(int16_t(raw)) : float(raw), im);
     if (!(hu > -32768.0f)) return -32768;
     if (hu > 32767.0f) return 32767;
     return int16_t(std::round(hu));

@@ -1,5 +1,7 @@
 #include "volume/volume.h"
 
+#include "dicom/modality_value.h"
+
 #include <algorithm>
 
 namespace vel {
@@ -13,7 +15,7 @@ int16_t voxelAt(const Volume& volume, int32_t x, int32_t y, int32_t z) {
 }
 
 float huAt(const Volume& volume, int32_t x, int32_t y, int32_t z) {
-    return float(voxelAt(volume, x, y, z)) * volume.rescaleSlope + volume.rescaleIntercept;
+    return modalityValue(float(voxelAt(volume, x, y, z)), volume.rescaleSlope, volume.rescaleIntercept);
 }
 
 int32_t sliceOfImage(const Volume& volume, int64_t imageIndex) {
