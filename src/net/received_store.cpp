@@ -1,6 +1,7 @@
 #include "net/received_store.h"
 
 #include "dicom/atomic_file.h"
+#include "dicom/byte_order.h"
 #include "dicom/element_writer.h"
 #include "load/app_data.h"
 #include "load/log.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kPreambleSize = 128;
 constexpr size_t kMaxUidLength = 64;
 
 // Writes the file through a temporary file renamed over path; 0 or the error's value.
@@ -78,16 +80,16 @@ std::string part10InstanceUid(std::span<const uint8_t> file) {
     // 32-bit length.
     while (at + 8 <= file.size()) {
         const uint8_t* e = file.data() + at;
-        const uint16_t group = uint16_t(e[0] | e[1] << 8), element = uint16_t(e[2] | e[3] << 8);
+        const uint16_t group = vel::getU16le(e), element = vel::getU16le(e + 2);
         if (group != 0x0002) return {};
         const std::string_view vr(reinterpret_cast<const char*>(e + 4), 2);
         const bool longForm =
             vr == "OB" || vr == "OW" || vr == "OF" || vr == "SQ" || vr == "UT" || vr == "UN";
-        size_t header = 8, length = size_t(e[6] | e[7] << 8);
+        size_t header = 8, length = vel::getU16le(e + 6);
         if (longForm) {
             if (at + 12 > file.size()) return {};
             header = 12;
-            length = size_t(e[8]) | size_t(e[9]) << 8 | size_t(e[10]) << 16 | size_t(e[11]) << 24;
+            length = vel::getU32le(e + 8);
         }
         if (length > file.size() - at - header) return {};
         if (element == 0x0003) {

@@ -1,5 +1,6 @@
 #include "volume/mpr_pane.h"
 
+#include "dicom/modality_value.h"
 #include "volume/mpr_geometry.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void fillGreyTable(GreyTable& table, const Volume& volume, float center, float w
     const float w = std::max(1.0f, width);
     for (int32_t s = -32768; s <= 32767; ++s)
         table.grey[size_t(s + 32768)] =
-            greyLevel(float(s) * volume.rescaleSlope + volume.rescaleIntercept, center, w);
+            greyLevel(modalityValue(float(s), volume.rescaleSlope, volume.rescaleIntercept), center, w);
 }
 
 int32_t mprBitmapHeight(const Volume& volume, MprPlane plane) {

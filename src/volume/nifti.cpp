@@ -1,6 +1,7 @@
 #include "volume/nifti.h"
 
 #include "dicom/atomic_file.h"
+#include "dicom/byte_order.h"
 #include "volume/gzip.h"
 
 #include <cmath>
@@ -23,10 +24,8 @@ constexpr size_t kOffDim = 40, kOffDatatype = 70, kOffBitpix = 72, kOffPixdim = 
                  kOffSclSlope = 112, kOffSclInter = 116, kOffXyztUnits = 123, kOffQform = 252,
                  kOffSform = 254, kOffSrowX = 280, kOffMagic = 344;
 
-int16_t getI16(std::span<const uint8_t> b, size_t off) { return int16_t(uint16_t(b[off] | b[off + 1] << 8)); }
-uint32_t getU32(std::span<const uint8_t> b, size_t off) {
-    return uint32_t(b[off] | b[off + 1] << 8 | b[off + 2] << 16 | uint32_t(b[off + 3]) << 24);
-}
+int16_t getI16(std::span<const uint8_t> b, size_t off) { return int16_t(getU16le(b.data() + off)); }
+uint32_t getU32(std::span<const uint8_t> b, size_t off) { return getU32le(b.data() + off); }
 float getF32(std::span<const uint8_t> b, size_t off) {
     const uint32_t u = getU32(b, off);
     float f;

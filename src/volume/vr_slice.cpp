@@ -1,5 +1,7 @@
 #include "volume/vr_slice.h"
 
+#include "dicom/modality_value.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,8 @@ namespace {
 
 constexpr float kWindowTolerance = 0.5f;
 
-float storedValue(const DicomImage& im, size_t pixel) {
-    const uint8_t* p = im.pixels.data() + pixel * 2;
-    const uint16_t v = uint16_t(p[0] | p[1] << 8);
-    return im.pixelSigned ? float(int16_t(v)) : float(v);
-}
-
 uint8_t grey(const DicomImage& im, size_t pixel, float centre, float width) {
-    const float hu = storedValue(im, pixel) * im.rescaleSlope + im.rescaleIntercept;
+    const float hu = modalityValue(float(storedValue(im, pixel)), im);
     return uint8_t(std::min(1.0f, std::max(0.0f, (hu - (centre - width / 2)) / std::max(width, 1.0f))) *
                    255.0f);
 }

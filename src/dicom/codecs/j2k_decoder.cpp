@@ -116,7 +116,7 @@ bool readSizeSegment(std::span<const uint8_t> bytes, SizeSegment& siz) {
     if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo) return false;
     siz.width = xsiz - xo;
     siz.height = ysiz - yo;
-    siz.components = uint32_t(p[32] << 8 | p[33]);
+    siz.components = getU16be(p + 32);
     siz.tiles = (uint64_t(xsiz - xto) + xt - 1) / xt * ((uint64_t(ysiz - yto) + yt - 1) / yt);
     return true;
 }

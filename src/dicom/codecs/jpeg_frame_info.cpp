@@ -1,5 +1,7 @@
 #include "dicom/codecs/jpeg_frame_info.h"
 
+#include "dicom/byte_order.h"
+
 #include <string_view>
 
 namespace vel {
@@ -43,15 +45,15 @@ bool readJpegFrameInfo(std::span<const uint8_t> s, JpegFrameInfo& info) {
             ++pos;
             continue;
         }
-        const size_t length = size_t(s[pos + 2]) << 8 | s[pos + 3];
+        const size_t length = getU16be(s.data() + pos + 2);
         if (length < 2 || pos + 2 + length > s.size()) return false;
         if (isSof(marker)) {
             if (length < 8) return false;
             const uint8_t* p = s.data() + pos + 4;
             info.sofMarker = marker;
             info.precision = p[0];
-            info.height = uint16_t(p[1] << 8 | p[2]);
-            info.width = uint16_t(p[3] << 8 | p[4]);
+            info.height = getU16be(p + 1);
+            info.width = getU16be(p + 3);
             info.components = p[5];
             info.process = processOf(marker, info.precision);
             return true;

@@ -1,5 +1,7 @@
 #include "dicom/codecs/rle_decoder.h"
 
+#include "dicom/byte_order.h"
+
 #include <algorithm>
 
 namespace vel {
@@ -8,8 +10,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = 64;
 constexpr uint32_t kMaxSegments = 15;
-
-uint32_t readU32le(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 // Unpacks one PackBits segment into `plane` (exactly plane.size() bytes); bytes the segment holds
 // beyond that are padding some encoders add. False when the segment ends early.
@@ -41,7 +41,7 @@ bool decodeRle(std::span<const uint8_t> stream, const FrameLayout& layout, Decod
     if (layout.width == 0 || layout.height == 0 || layout.samples < 1 || layout.samples > 3) return false;
     if (layout.bitsAllocated != 8 && layout.bitsAllocated != 16 && layout.bitsAllocated != 32) return false;
     if (stream.size() < kHeaderBytes) return false;
-    const uint32_t segments = readU32le(stream.data());
+    const uint32_t segments = getU32le(stream.data());
     if (segments != layout.samples * bytesPerSample || segments > kMaxSegments) return false;
 
     const size_t pixels = size_t(layout.width) * layout.height;
@@ -50,9 +50,8 @@ bool decodeRle(std::span<const uint8_t> stream, const FrameLayout& layout, Decod
     std::vector<uint8_t> plane(pixels);
     std::vector<uint8_t> data(pixels * segments);
     for (uint32_t s = 0; s < segments; ++s) {
-        const uint32_t begin = readU32le(stream.data() + 4 + 4 * s);
-        const uint32_t end =
-            s + 1 < segments ? readU32le(stream.data() + 8 + 4 * s) : uint32_t(stream.size());
+        const uint32_t begin = getU32le(stream.data() + 4 + 4 * s);
+        const uint32_t end = s + 1 < segments ? getU32le(stream.data() + 8 + 4 * s) : uint32_t(stream.size());
         if (begin < kHeaderBytes || begin > end || end > stream.size()) return false;
         if (!unpackSegment(stream.subspan(begin, end - begin), plane)) return false;
         // Segments run from the most significant byte of sample 0 onwards; the output is little endian.
