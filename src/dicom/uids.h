@@ -21,4 +21,7 @@ inline constexpr std::string_view kImplementationVersionName = "VELDOR";
 // a running number.
 inline constexpr const char* kGeneratedUidFormat = "1.2.826.0.1.3680043.8.498.%llu.%d";
 
+// Root of the fixed UIDs of the demonstration study (study 1, series 1.1, frame of reference 1.2).
+inline constexpr std::string_view kDemoStudyUidRoot = "1.2.826.0.1.3680043.10.1189.";
+
 } // namespace vel

@@ -3,6 +3,7 @@
 //   make-demo-study OUTPUT_FOLDER
 
 #include "dicom/dicom_writer.h"
+#include "dicom/uids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string root = "1.2.826.0.1.3680043.10.1189.";
+    const std::string root(vel::kDemoStudyUidRoot);
     for (int z = 0; z < kSlices; ++z) {
         std::vector<uint16_t> samples = sliceSamples(z);
         vel::DicomSlice slice;
