@@ -4,6 +4,7 @@
 #include "net/case_upload.h"
 #include "net/case_zip.h"
 #include "net/http_client.h"
+#include "volume/mask_nifti.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,22 @@ void orderWorker(const OrderJob& job, const OrderHooks& hooks) {
         hooks.post(kOrderMsgFailed, text("orderCancel"));
     else
         fail(hooks, error);
+}
+
+bool applySmartFillMask(const std::filesystem::path& file, Mask& mask, const Volume& volume,
+                        bool& showContour, std::string& status) {
+    std::string error;
+    const bool ok = importMaskNifti(file, mask, volume, niftiFlagsForVolume(volume), error);
+    if (!ok) {
+        status = text("orderFail") + "  " + error;
+    } else if (mask.count > 0) {
+        showContour = true;
+        status = text("smGot") + " " + std::to_string(mask.count) + " v.";
+    } else {
+        status = text("smEmpty");
+    }
+    removeFile(file);
+    return ok;
 }
 
 std::string smartFillJobId(const std::string& body) {

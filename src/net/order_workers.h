@@ -2,6 +2,9 @@
 // The threads behind the order dialog's Send: the case order upload, and the smart fill upload with
 // its polling until the mask service returns a mask. Both report only through `post`.
 
+#include "volume/mask.h"
+#include "volume/volume.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,12 @@ void orderWorker(const OrderJob& job, const OrderHooks& hooks);
 // receiver removes) before kMsgMask is posted.
 void smartFillWorker(const OrderJob& job, uint64_t maskLimit, const OrderHooks& hooks,
                      std::filesystem::path& maskFile);
+
+// After the dialog closed on a received mask: imports it into `mask` (left as it was on failure),
+// removes the file, and gives the main status line's text; `showContour` is set when the mask
+// holds voxels. False when the file was refused.
+bool applySmartFillMask(const std::filesystem::path& file, Mask& mask, const Volume& volume,
+                        bool& showContour, std::string& status);
 
 // The polling address: the upload address without one trailing '/', a '/', and the job id with
 // every byte outside the unreserved URL characters percent-encoded.

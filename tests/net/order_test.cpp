@@ -374,7 +374,9 @@ TEST_F(Order, CliSmartFillPollsAndWritesTheMask) {
     const std::string json = runCli(
         "smartfill --url " + service_->url("/mask") + seriesPaths() + " '" + out.string() + "'", status);
     EXPECT_EQ(status, 0) << json;
-    EXPECT_NE(json.find(R"("ok":true,"voxels":18)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("ok":true,"voxels":18,"status":")" + text("smGot") + " 18 v.\""),
+              std::string::npos)
+        << json;
     vel::Mask back;
     std::string error;
     EXPECT_TRUE(vel::importMaskNifti(out, back, volume_, vel::niftiFlagsForVolume(volume_), error)) << error;
@@ -428,13 +430,17 @@ TEST_F(Order, SmartFillEndings) {
             EXPECT_TRUE(elapsedShown);
         }
         if (c.lastKind != vel::kOrderMsgMask) continue;
-        // A mask of another size is refused with the importer's text; the current mask stays.
+        // A mask of another size is refused with the importer's text; the current mask stays, the
+        // file goes.
         vel::Mask current = mask_;
-        EXPECT_FALSE(
-            vel::importMaskNifti(received, current, volume_, vel::niftiFlagsForVolume(volume_), error));
-        EXPECT_NE(error.find("не совпал"), std::string::npos) << error;
+        bool contour = false;
+        std::string status;
+        EXPECT_FALSE(vel::applySmartFillMask(received, current, volume_, contour, status));
+        EXPECT_EQ(status.rfind(text("orderFail") + "  ", 0), 0u) << status;
+        EXPECT_NE(status.find("не совпал"), std::string::npos) << status;
         EXPECT_EQ(current.count, 50u);
-        fs::remove(received);
+        EXPECT_FALSE(contour);
+        EXPECT_FALSE(fs::exists(received));
     }
     EXPECT_TRUE(leftovers().empty());
 }

@@ -143,23 +143,20 @@ int runSmartFill(int argc, char** argv) {
         std::printf("%s\n", o.str().c_str());
         return 1;
     }
-    const bool imported =
-        vel::importMaskNifti(received, c.mask, c.volume, vel::niftiFlagsForVolume(c.volume), error);
-    removeFile(received);
-    if (!imported) {
-        o.add("ok", false).add("error", std::string(vel::lookupText("orderFail")) + "  " + error);
+    bool contour = false;
+    std::string status;
+    if (!vel::applySmartFillMask(received, c.mask, c.volume, contour, status)) {
+        o.add("ok", false).add("error", status);
         std::printf("%s\n", o.str().c_str());
         return 1;
     }
     bool written = false;
     if (c.mask.count > 0)
         written = vel::writeMaskNifti(out, c.mask, c.volume, vel::niftiFlagsForVolume(c.volume), error);
-    o.add("ok", c.mask.count == 0 || written).add("voxels", c.mask.count);
-    if (c.mask.count == 0)
-        o.add("message", vel::lookupText("smEmpty"));
-    else if (written)
+    o.add("ok", c.mask.count == 0 || written).add("voxels", c.mask.count).add("status", status);
+    if (written)
         o.add("path", out.string());
-    else
+    else if (c.mask.count > 0)
         o.add("error", error);
     std::printf("%s\n", o.str().c_str());
     return c.mask.count == 0 || written ? 0 : 1;
