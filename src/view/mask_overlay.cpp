@@ -102,4 +102,20 @@ void drawBrushOutline(QPainter& p, const PaneGeometry& g, QPointF mouse, int rad
     p.restore();
 }
 
+void drawPaneMask(QPainter& p, const VolumeState& state, const SeriesList& list, const PaneGeometry& g,
+                  std::optional<QPointF> mouse, const QColor& accent) {
+    if (!g.image || g.series < 0 || g.frame < 0) return;
+    const MaskEditState& edit = state.edit;
+    if (edit.showContour || edit.editMode) {
+        std::vector<uint8_t> slice;
+        if (maskSliceOfImage(state.volume, state.mask, list, size_t(g.series), size_t(g.frame), slice)) {
+            if (edit.editMode && !list[size_t(g.series)].reformatted)
+                drawMaskStipple(p, g, slice, kMaskStippleColour);
+            if (edit.showContour) drawMaskContour(p, g, slice, kMaskContourColour);
+        }
+    }
+    if (edit.editMode && mouse && g.rect.contains(int(mouse->x()), int(mouse->y())))
+        drawBrushOutline(p, g, *mouse, state.brush.brushRadius, accent);
+}
+
 } // namespace vel

@@ -7,11 +7,13 @@
 #include "view/pane_geometry.h"
 #include "volume/mask.h"
 #include "volume/volume.h"
+#include "volume/volume_state.h"
 
 #include <QColor>
 #include <QPointF>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,5 +42,10 @@ void drawMaskStipple(QPainter& p, const PaneGeometry& g, std::span<const uint8_t
 // An ellipse centred on `mouse` whose radii are the screen lengths of `radius` image pixels along
 // the image's columns and rows.
 void drawBrushOutline(QPainter& p, const PaneGeometry& g, QPointF mouse, int radius, const QColor& colour);
+
+// The mask over one pane as the state asks: the contour while `showContour`, in edit mode the
+// stipple on acquired slices and the brush outline at `mouse` when it lies in the pane.
+void drawPaneMask(QPainter& p, const VolumeState& state, const SeriesList& list, const PaneGeometry& g,
+                  std::optional<QPointF> mouse, const QColor& accent);
 
 } // namespace vel

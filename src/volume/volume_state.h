@@ -1,17 +1,28 @@
 #pragma once
-// What the volume windows share: the editing volume, its mask, the MPR crosshair and window, and
-// the brush. The application owns one and hands it to the windows by reference.
+// What the volume windows and the main window's panes share: the editing volume, its mask, the MPR
+// crosshair and window, the brush, and the panes' mask modes. The application owns one and hands it to the
+// windows by reference.
 
 #include "volume/mask.h"
 #include "volume/volume.h"
 
 namespace vel {
 
+// How the main window's panes treat the mask: editing with the left button, a flood armed for the
+// next click, and the contour and black-and-white views.
+struct MaskEditState {
+    bool editMode = false;
+    bool floodArmed = false;
+    bool showContour = true;
+    bool showBinary = false;
+};
+
 struct VolumeState {
     Volume volume;
     Mask mask;
     MprView mprView;
     BrushState brush;
+    MaskEditState edit;
 };
 
 } // namespace vel

@@ -23,11 +23,10 @@ namespace {
 struct Fixture {
     SeriesList list;
     VolumeState state;
-    MaskEditState edit;
     FakePrompts prompts;
     std::vector<QString> said;
-    MaskCommandContext ctx{
-        state, edit, prompts, nullptr, list, 0, 40, 400, [this](const QString& s) { said.push_back(s); }};
+    MaskCommandContext ctx{state, prompts, nullptr, list,
+                           0,     40,      400,     [this](const QString& s) { said.push_back(s); }};
     Fixture() {
         SeriesShape shape;
         shape.columns = 12, shape.rows = 10, shape.slices = 6;
@@ -43,24 +42,24 @@ struct Fixture {
 TEST(MaskCommands, EditModeBuildsTheVolumeAndTheKeyOnlyToggles) {
     Fixture f;
     maskEditKey(f.ctx); // no volume yet
-    EXPECT_FALSE(f.edit.editMode);
+    EXPECT_FALSE(f.state.edit.editMode);
     EXPECT_EQ(f.said.back(), QStringLiteral("Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)"));
     toggleMaskEditMode(f.ctx);
-    EXPECT_TRUE(f.edit.editMode);
+    EXPECT_TRUE(f.state.edit.editMode);
     EXPECT_TRUE(f.state.brush.brushOn);
     EXPECT_TRUE(f.state.volume.hasVoxels());
     EXPECT_TRUE(f.said.back().startsWith(QStringLiteral("Правка маски: ЛКМ рисует кисть (B вкл/выкл)")));
     maskEditKey(f.ctx);
-    EXPECT_FALSE(f.edit.editMode);
+    EXPECT_FALSE(f.state.edit.editMode);
     EXPECT_EQ(f.said.back(), QStringLiteral("Правка маски выключена"));
     maskEditKey(f.ctx);
-    EXPECT_TRUE(f.edit.editMode);
+    EXPECT_TRUE(f.state.edit.editMode);
 
     // A series that cannot build: the "NIfTI" box with mprNoVol, nothing switched on.
     Fixture bad;
     bad.list[0].images.resize(1);
     toggleMaskEditMode(bad.ctx);
-    EXPECT_FALSE(bad.edit.editMode);
+    EXPECT_FALSE(bad.state.edit.editMode);
     ASSERT_EQ(bad.prompts.messages.size(), 1u);
     EXPECT_EQ(bad.prompts.messages[0].title, QStringLiteral("NIfTI"));
     EXPECT_EQ(bad.prompts.messages[0].text, QString::fromUtf8(lookupText("mprNoVol")));
@@ -105,22 +104,22 @@ TEST(MaskCommands, PanesPaintEraseAndFillThroughAcquiredAndReformatImages) {
 
     // The armed fill takes the pane's window and is spent by one click, on a coronal reformat too.
     armMaskFill(f.ctx);
-    EXPECT_TRUE(f.edit.floodArmed);
+    EXPECT_TRUE(f.state.edit.floodArmed);
     EXPECT_EQ(f.said.back(), QStringLiteral("Заливка: кликните в полость на срезе"));
     // Coronal image 4 is row 4; its column 5, row 3 is voxel (5, 4, 2).
     EXPECT_TRUE(editMaskAt(f.ctx, 1, 4, 5, 3, 0, 100)); // window -50...50 holds the 40 HU block
-    EXPECT_FALSE(f.edit.floodArmed);
+    EXPECT_FALSE(f.state.edit.floodArmed);
     EXPECT_EQ(f.state.mask.count, 8u * 6u * 4u);
     // Closing the MPR window releases the voxels: an armed fill builds them again.
     f.state.mask.bytes.assign(f.state.mask.bytes.size(), 0);
     f.state.mask.count = 0;
     std::vector<int16_t>().swap(f.state.volume.voxels);
-    f.edit.floodArmed = true;
+    f.state.edit.floodArmed = true;
     EXPECT_TRUE(editMaskAt(f.ctx, 0, 2, 5, 4, 40, 10));
     EXPECT_EQ(f.state.mask.count, 8u * 6u * 4u);
     // A fill whose window takes in the air around the block leaks out of this small volume only
     // when it grows past the limit; here it simply fills everything it can reach.
-    f.edit.floodArmed = true;
+    f.state.edit.floodArmed = true;
     EXPECT_TRUE(editMaskAt(f.ctx, 0, 0, 0, 0, -1000, 10));
     EXPECT_EQ(f.state.mask.count, f.state.mask.bytes.size());
 }
@@ -153,6 +152,8 @@ TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
     g.columns = 12, g.rows = 10;
     g.fitX = g.fitY = 1;
     g.image = &f.list[0].images[2];
+    g.series = 0;
+    g.frame = 2;
     QImage canvas(120, 100, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     {
@@ -168,4 +169,16 @@ TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
     EXPECT_EQ(at(3.5, 4.5), QColor(Qt::black));           // (3 + 4) odd
     EXPECT_EQ(at(3.5, 4.0), QColor(60, 235, 60));         // the top edge of the pair
     EXPECT_EQ(at(4.0 - 1.0 / s, 4.5), QColor(Qt::black)); // no line between the two inside pixels
+
+    // The whole pane as the state asks: in edit mode the brush outline around the mouse, its radius
+    // in image pixels (radius 1 at 10 screen pixels a pixel).
+    setMaskBrushRadius(f.ctx, 1);
+    canvas.fill(Qt::black);
+    {
+        QPainter p(&canvas);
+        drawPaneMask(p, f.state, f.list, g, QPointF(60, 20), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(canvas.pixelColor(60 + int(s), 20), QColor(0, 0, 255));
+    EXPECT_EQ(canvas.pixelColor(60, 20), QColor(Qt::black));
+    EXPECT_EQ(at(4.5, 4.5), QColor(70, 200, 70));
 }

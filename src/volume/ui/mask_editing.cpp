@@ -44,17 +44,17 @@ bool ensureVolume(MaskCommandContext& ctx) {
 } // namespace
 
 void toggleMaskEditMode(MaskCommandContext& ctx) {
-    if (ctx.edit.editMode) {
-        ctx.edit.editMode = false;
-        ctx.edit.floodArmed = false;
+    if (ctx.volume.edit.editMode) {
+        ctx.volume.edit.editMode = false;
+        ctx.volume.edit.floodArmed = false;
         say(ctx, kEditOff);
         return;
     }
     if (!ensureVolume(ctx)) return;
-    if (ctx.volume.mask.count != 0) ctx.edit.showContour = true;
-    ctx.edit.floodArmed = false;
+    if (ctx.volume.mask.count != 0) ctx.volume.edit.showContour = true;
+    ctx.volume.edit.floodArmed = false;
     setBrushOn(ctx.volume.brush, true);
-    ctx.edit.editMode = true;
+    ctx.volume.edit.editMode = true;
     say(ctx,
         QStringLiteral("Правка маски: ЛКМ рисует кисть (B вкл/выкл), заливка/ластик/радиус — в меню; пустую "
                        "маску заполняет «Умное заполнение»"));
@@ -65,10 +65,11 @@ void maskEditKey(MaskCommandContext& ctx) {
         say(ctx, QStringLiteral("Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)"));
         return;
     }
-    ctx.edit.editMode = !ctx.edit.editMode;
-    if (!ctx.edit.editMode) ctx.edit.floodArmed = false;
-    say(ctx, ctx.edit.editMode ? QStringLiteral("Правка маски: ЛКМ рисует кисть, повторная B — выключить")
-                               : kEditOff);
+    ctx.volume.edit.editMode = !ctx.volume.edit.editMode;
+    if (!ctx.volume.edit.editMode) ctx.volume.edit.floodArmed = false;
+    say(ctx, ctx.volume.edit.editMode
+                 ? QStringLiteral("Правка маски: ЛКМ рисует кисть, повторная B — выключить")
+                 : kEditOff);
 }
 
 void toggleMaskEraser(MaskCommandContext& ctx) {
@@ -91,7 +92,7 @@ bool maskRadiusChecked(const BrushState& brush, int item) {
 
 void armMaskFill(MaskCommandContext& ctx) {
     if (!ensureVolume(ctx)) return;
-    ctx.edit.floodArmed = true;
+    ctx.volume.edit.floodArmed = true;
     say(ctx, QStringLiteral("Заливка: кликните в полость на срезе"));
 }
 
@@ -109,9 +110,9 @@ bool editMaskAt(MaskCommandContext& ctx, size_t series, size_t image, float px, 
     const std::optional<PaneVoxel> at =
         paneVoxel(v.volume, v.mask, ctx.series, series, image, px, py, v.brush.brushRadius);
     if (!at) return false;
-    if (!ctx.edit.floodArmed)
+    if (!ctx.volume.edit.floodArmed)
         return paintSphere(v.mask, v.volume, at->x, at->y, at->z, at->radius, v.brush.eraserOn ? 0 : 1) != 0;
-    ctx.edit.floodArmed = false;
+    ctx.volume.edit.floodArmed = false;
     // The fill reads the stored values, which closing the MPR window released.
     const Series* acquired = acquiredOf(ctx.series, series);
     if (!v.volume.hasVoxels() && !(acquired && ensureVolumeForSeries(v.volume, v.mask, v.mprView, *acquired,

@@ -15,17 +15,9 @@ class QWidget;
 
 namespace vel {
 
-struct MaskEditState {
-    bool editMode = false;
-    bool floodArmed = false;
-    bool showContour = true;
-    bool showBinary = false;
-};
-
 // What the main window lends the mask commands.
 struct MaskCommandContext {
     VolumeState& volume;
-    MaskEditState& edit;
     WindowPrompts& prompts;
     QWidget* owner = nullptr;
     const SeriesList& series;
