@@ -229,9 +229,6 @@ SeriesHooks MainWindow::seriesHooks() {
             vel::setWindow(viewer_.view, w.center, w.width);
         }
     };
-    h.assembled = [](size_t images, size_t series) {
-        logf("loadFiles: готово — %u снимков, %u серий", unsigned(images), unsigned(series));
-    };
     h.showInActivePane = [this](int32_t s) {
         ViewState& vs = viewer_.view;
         if (vs.activePane < 0 || size_t(vs.activePane) >= vs.paneSeries.size()) vs.activePane = 0;

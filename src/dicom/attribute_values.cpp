@@ -1,6 +1,8 @@
 #include "dicom/attribute_values.h"
 #include "dicom/byte_order.h"
 
+#include "dicom/frame_geometry.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -17,26 +19,18 @@ constexpr uint32_t kAcquisitionTime = tagOf(0x0008, 0x0032);
 constexpr uint32_t kModality = tagOf(0x0008, 0x0060);
 constexpr uint32_t kSeriesDescription = tagOf(0x0008, 0x103E);
 constexpr uint32_t kPatientName = tagOf(0x0010, 0x0010);
-constexpr uint32_t kSliceThickness = tagOf(0x0018, 0x0050);
 constexpr uint32_t kStudyUid = tagOf(0x0020, 0x000D);
 constexpr uint32_t kSeriesUid = tagOf(0x0020, 0x000E);
 constexpr uint32_t kInstanceNumber = tagOf(0x0020, 0x0013);
-constexpr uint32_t kImagePosition = tagOf(0x0020, 0x0032);
-constexpr uint32_t kImageOrientation = tagOf(0x0020, 0x0037);
 constexpr uint32_t kSliceLocation = tagOf(0x0020, 0x1041);
 constexpr uint32_t kSamplesPerPixel = tagOf(0x0028, 0x0002);
 constexpr uint32_t kPhotometric = tagOf(0x0028, 0x0004);
 constexpr uint32_t kRows = tagOf(0x0028, 0x0010);
 constexpr uint32_t kColumns = tagOf(0x0028, 0x0011);
-constexpr uint32_t kPixelSpacing = tagOf(0x0028, 0x0030);
 constexpr uint32_t kBitsAllocated = tagOf(0x0028, 0x0100);
 constexpr uint32_t kBitsStored = tagOf(0x0028, 0x0101);
 constexpr uint32_t kHighBit = tagOf(0x0028, 0x0102);
 constexpr uint32_t kPixelRepresentation = tagOf(0x0028, 0x0103);
-constexpr uint32_t kWindowCenter = tagOf(0x0028, 0x1050);
-constexpr uint32_t kWindowWidth = tagOf(0x0028, 0x1051);
-constexpr uint32_t kRescaleIntercept = tagOf(0x0028, 0x1052);
-constexpr uint32_t kRescaleSlope = tagOf(0x0028, 0x1053);
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -89,44 +83,6 @@ uint16_t binary16(std::string_view value, uint32_t length, size_t remaining) {
     return getU16le(reinterpret_cast<const uint8_t*>(value.data()));
 }
 
-// Up to three backslash-separated numbers; the next one is read only when a '\' follows.
-void parseTriple(std::string_view text, float (&out)[3]) {
-    size_t i = 0;
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0) {
-            if (i >= text.size() || text[i] != '\\') return;
-            ++i;
-        }
-        size_t used = 0;
-        out[k] = float(parseDecimal(text.substr(i), used));
-        i += used;
-    }
-}
-
-void applyOrientation(std::string_view text, DicomImage& image) {
-    double v[6] = {0, 0, 0, 0, 0, 0};
-    size_t i = 0;
-    for (double& x : v) {
-        if (i >= text.size()) break;
-        size_t used = 0;
-        x = parseDecimal(text.substr(i), used);
-        i += used + 1;
-    }
-    const float r0 = float(v[0]), r1 = float(v[1]), r2 = float(v[2]);
-    const float c0 = float(v[3]), c1 = float(v[4]), c2 = float(v[5]);
-    image.sliceNormal[0] = r1 * c2 - r2 * c1;
-    image.sliceNormal[1] = r2 * c0 - r0 * c2;
-    image.sliceNormal[2] = r0 * c1 - r1 * c0;
-    image.columnCosineY = c1;
-}
-
-void applyPixelSpacing(std::string_view text, DicomImage& image) {
-    size_t used = 0;
-    image.pixelSpacingY = float(parseDecimal(text, used));
-    if (used < text.size() && text[used] == '\\')
-        image.pixelSpacingX = float(parseDecimal(text.substr(used + 1)));
-}
-
 } // namespace
 
 double parseDecimal(std::string_view text, size_t& used) {
@@ -175,6 +131,13 @@ int32_t truncateToInt32(double value) {
 void applyAttribute(uint16_t group, uint16_t element, std::string_view value, uint32_t length,
                     size_t remaining, DicomImage& image) {
     const std::string_view text = untilNul(value);
+    if (geometryField(group, element)) {
+        FrameGeometry g;
+        applyGeometryAttribute(group, element, text, g);
+        takeGeometry(g, g.present, image);
+        image.functionalGroups.topLevel |= g.present;
+        return;
+    }
     switch (tagOf(group, element)) {
     case kAcquisitionTime:
         image.acquisitionTime = parseAcquisitionTime(text, image.acquisitionTime);
@@ -188,9 +151,6 @@ void applyAttribute(uint16_t group, uint16_t element, std::string_view value, ui
     case kPatientName:
         image.patientName.assign(value);
         break;
-    case kSliceThickness:
-        image.sliceThickness = float(parseDecimal(text));
-        break;
     case kStudyUid:
         image.studyUid.assign(value);
         break;
@@ -199,12 +159,6 @@ void applyAttribute(uint16_t group, uint16_t element, std::string_view value, ui
         break;
     case kInstanceNumber:
         image.instanceNumber = parseInteger(text);
-        break;
-    case kImagePosition:
-        parseTriple(text, image.imagePosition);
-        break;
-    case kImageOrientation:
-        applyOrientation(text, image);
         break;
     case kSliceLocation:
         image.positionKey = truncateToInt32(parseDecimal(text) * 1000.0);
@@ -222,9 +176,6 @@ void applyAttribute(uint16_t group, uint16_t element, std::string_view value, ui
     case kColumns:
         image.columns = binary16(value, length, remaining);
         break;
-    case kPixelSpacing:
-        applyPixelSpacing(text, image);
-        break;
     case kBitsAllocated:
         image.bitsAllocated = binary16(value, length, remaining);
         break;
@@ -236,18 +187,6 @@ void applyAttribute(uint16_t group, uint16_t element, std::string_view value, ui
         break;
     case kPixelRepresentation:
         image.pixelSigned = binary16(value, length, remaining) != 0;
-        break;
-    case kWindowCenter:
-        image.windowCenter = float(parseDecimal(text));
-        break;
-    case kWindowWidth:
-        image.windowWidth = float(parseDecimal(text));
-        break;
-    case kRescaleIntercept:
-        image.rescaleIntercept = float(parseDecimal(text));
-        break;
-    case kRescaleSlope:
-        image.rescaleSlope = float(parseDecimal(text));
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 #include "dicom/byte_order.h"
 
 #include "dicom/dicom_reader.h"
+#include "dicom/frame_geometry.h"
 #include "dicom/pixel_layout.h"
 #include "dicom/whole_file.h"
 
@@ -56,6 +57,34 @@ std::vector<size_t> frameStarts(const Fragments& fragments, const std::vector<ui
     return starts;
 }
 
+bool isBitPacked(const DicomImage& image) { return image.bitsAllocated == 1 && image.samplesPerPixel == 1; }
+
+// Frames held in native pixel data: 1-bit frames follow one another bit by bit, without padding
+// to whole bytes.
+size_t framesInNativeData(const DicomImage& image) {
+    const size_t bytes = nativeFrameBytes(image);
+    if (bytes == 0) return 0;
+    if (!isBitPacked(image)) return image.pixels.size() / bytes;
+    const uint64_t bitsPerFrame = uint64_t(image.rows) * image.columns;
+    return size_t(uint64_t(image.pixels.size()) * 8 / bitsPerFrame);
+}
+
+// Frame `index` of native pixel data, bit-packed frames realigned to start at bit 0.
+PixelBytes nativeFrame(const PixelBytes& pixels, const DicomImage& image, uint32_t index) {
+    const size_t bytes = nativeFrameBytes(image);
+    if (!isBitPacked(image)) {
+        const auto first = pixels.begin() + ptrdiff_t(size_t(index) * bytes);
+        return PixelBytes(first, first + ptrdiff_t(bytes));
+    }
+    const size_t count = size_t(image.rows) * image.columns, start = size_t(index) * count;
+    PixelBytes out(bytes, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t bit = start + i;
+        out[i / 8] = uint8_t(out[i / 8] | ((pixels[bit / 8] >> (bit % 8)) & 1) << (i % 8));
+    }
+    return out;
+}
+
 } // namespace
 
 uint32_t frameCount(const DicomImage& image) {
@@ -64,9 +93,8 @@ uint32_t frameCount(const DicomImage& image) {
         const size_t found = frameStarts(image.fragments, image.stored.offsetTable, declared).size();
         return found ? uint32_t(found) : 1;
     }
-    const size_t bytes = nativeFrameBytes(image);
-    if (bytes == 0 || image.pixels.empty()) return 1;
-    return uint32_t(std::clamp<size_t>(image.pixels.size() / bytes, 1, declared));
+    if (image.pixels.empty()) return 1;
+    return uint32_t(std::clamp<size_t>(framesInNativeData(image), 1, declared));
 }
 
 bool selectFrame(DicomImage& image, uint32_t index) {
@@ -81,11 +109,9 @@ bool selectFrame(DicomImage& image, uint32_t index) {
         image.fragments = std::move(kept);
         return true;
     }
-    const size_t bytes = nativeFrameBytes(image);
     if (index == 0) return true;
-    if (bytes == 0 || index >= declared || (size_t(index) + 1) * bytes > image.pixels.size()) return false;
-    image.pixels.erase(image.pixels.begin(), image.pixels.begin() + ptrdiff_t(size_t(index) * bytes));
-    image.pixels.resize(bytes);
+    if (index >= declared || index >= framesInNativeData(image)) return false;
+    image.pixels = nativeFrame(image.pixels, image, index);
     return true;
 }
 
@@ -97,9 +123,10 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
     // Each frame starts from the header without the other frames' pixel data.
     auto pixels = std::move(header.pixels);
     Fragments fragments = std::move(header.fragments);
+    const FunctionalGroups groups = std::move(header.functionalGroups);
     header.pixels = {};
     header.fragments = {};
-    const size_t frameBytes = nativeFrameBytes(header);
+    header.functionalGroups = {};
     const std::vector<size_t> starts = header.encapsulated
                                            ? frameStarts(fragments, header.stored.offsetTable, count)
                                            : std::vector<size_t>{};
@@ -112,9 +139,9 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
         } else if (count == 1) {
             frame.pixels = std::move(pixels);
         } else {
-            const auto first = pixels.begin() + ptrdiff_t(size_t(i) * frameBytes);
-            frame.pixels.assign(first, first + ptrdiff_t(frameBytes));
+            frame.pixels = nativeFrame(pixels, header, i);
         }
+        fillFrameGeometry(frame, groups, i);
         if (finishImage(frame)) frames.push_back(std::move(frame));
     }
     return !frames.empty();

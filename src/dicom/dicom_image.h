@@ -42,6 +42,41 @@ struct StoredPixelFormat {
     PaletteLut palette[3];            // red, green, blue
 };
 
+// Geometry of one frame as an enhanced multi-frame object's functional groups give it; `present`
+// says which of the attributes were given (finite), as GeometryField bits.
+enum GeometryField : uint16_t {
+    kGeoPixelSpacing = 1 << 0,
+    kGeoSliceThickness = 1 << 1,
+    kGeoImagePosition = 1 << 2,
+    kGeoOrientation = 1 << 3,
+    kGeoWindowCenter = 1 << 4,
+    kGeoWindowWidth = 1 << 5,
+    kGeoRescaleIntercept = 1 << 6,
+    kGeoRescaleSlope = 1 << 7,
+};
+
+struct FrameGeometry {
+    uint16_t present = 0;
+    float pixelSpacingX = 1.0f;
+    float pixelSpacingY = 1.0f;
+    float sliceThickness = 1.0f;
+    float imagePosition[3] = {0, 0, 0};
+    float sliceNormal[3] = {0, 0, 1};
+    float columnCosineY = 1.0f;
+    float windowCenter = 0.0f;
+    float windowWidth = 0.0f;
+    float rescaleIntercept = 0.0f;
+    float rescaleSlope = 1.0f;
+};
+
+// The Shared and Per-Frame Functional Groups, and which geometry the dataset's top level gave
+// itself (the top level wins); read for the frames, emptied before the reader returns.
+struct FunctionalGroups {
+    uint16_t topLevel = 0;
+    FrameGeometry shared;
+    std::vector<FrameGeometry> perFrame;
+};
+
 // The fields, apart so that moving can hand them over and reset the source in one step.
 struct DicomImageFields {
     uint32_t rows = 0;
@@ -77,8 +112,9 @@ struct DicomImageFields {
     bool encapsulated = false;
     std::vector<std::vector<uint8_t>> fragments; // transient, empty once the reader returns
     std::vector<TagEntry> tags;
-    std::string specificCharacterSet; // raw (0008,0005) of the dataset, for dicomTextToUtf8 (charset.h)
-    StoredPixelFormat stored;         // transient, reset once the reader returns
+    std::string specificCharacterSet;  // raw (0008,0005) of the dataset, for dicomTextToUtf8 (charset.h)
+    StoredPixelFormat stored;          // transient, reset once the reader returns
+    FunctionalGroups functionalGroups; // transient, reset once the reader returns
 
     // Bytes one pixel occupies in `pixels` (4 for colour, 1 or 2 for greyscale).
     uint32_t bytesPerPixel() const { return isColor ? 4u : (bitsAllocated == 8 ? 1u : 2u); }

@@ -5,6 +5,7 @@
 #include "dicom/deflate.h"
 #include "dicom/dicom_frames.h"
 #include "dicom/element_reader.h"
+#include "dicom/frame_geometry.h"
 #include "dicom/pixel_decoding.h"
 #include "dicom/pixel_layout.h"
 #include "dicom/tag_text.h"
@@ -152,6 +153,7 @@ bool finishImage(DicomImage& image) {
         converted = convertNativeFrame(image);
     const bool layoutKnown = converted || image.pixels.empty() || image.rows == 0 || image.columns == 0;
     image.stored = {};
+    image.functionalGroups = {};
     if (!layoutKnown) return false;
 
     if (image.isColor && image.samplesPerPixel == 3 && image.bitsAllocated == 8 && !image.pixels.empty())
@@ -164,6 +166,7 @@ bool finishImage(DicomImage& image) {
 bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {
     if (!readDataset(data, size, image)) return false;
     selectFrame(image, 0);
+    fillFrameGeometry(image, image.functionalGroups, 0);
     return finishImage(image);
 }
 

@@ -2,6 +2,7 @@
 #include "dicom/byte_order.h"
 
 #include "dicom/attribute_values.h"
+#include "dicom/frame_geometry.h"
 #include "dicom/pixel_attributes.h"
 #include "dicom/tag_text.h"
 
@@ -19,6 +20,12 @@ constexpr uint16_t kItemDelimitation = 0xE00D;
 constexpr uint16_t kSequenceDelimitation = 0xE0DD;
 constexpr uint16_t kPixelDataGroup = 0x7FE0;
 constexpr uint16_t kPixelDataElement = 0x0010;
+constexpr uint32_t kSharedGroups = 0x52009229;
+constexpr uint32_t kPerFrameGroups = 0x52009230;
+// The functional-group sequences that lead to the geometry: the two groups, Pixel Measures,
+// Plane Position, Plane Orientation, Pixel Value Transformation and Frame VOI LUT.
+constexpr uint32_t kGeometrySequences[] = {kSharedGroups, kPerFrameGroups, 0x00289110, 0x00209113,
+                                           0x00209116,    0x00289145,      0x00289132};
 
 uint16_t peekU16(const uint8_t* p, bool big) { return big ? getU16be(p) : getU16le(p); }
 uint32_t peekU32(const uint8_t* p, bool big) { return big ? getU32be(p) : getU32le(p); }
@@ -59,19 +66,6 @@ bool isComplete(const DicomImage& image) {
     return (image.rows != 0 && image.columns != 0 && !image.pixels.empty()) || image.encapsulated;
 }
 
-bool readSequence(ElementCursor& cur, uint32_t length, DicomImage& image, int depth) {
-    ElementCursor nested{cur.pos, cur.remaining, cur.explicitVr, cur.bigEndian};
-    if (length == kUndefinedLength) {
-        cur.advance(cur.remaining);
-    } else {
-        if (length > cur.remaining) return false;
-        nested.remaining = length;
-        cur.advance(length);
-    }
-    walkElements(nested, image, depth + 1);
-    return true;
-}
-
 // Encapsulated pixel data: items after the Basic Offset Table become fragments.
 bool readPixelItems(ElementCursor& cur, DicomImage& image) {
     image.encapsulated = true;
@@ -95,12 +89,119 @@ bool readPixelItems(ElementCursor& cur, DicomImage& image) {
     return true;
 }
 
-bool readPixelData(ElementCursor& cur, std::string_view vr, uint32_t length, DicomImage& image, int depth) {
-    if (depth == 0) {
-        TagEntry entry = makeTagEntry(kPixelDataGroup, kPixelDataElement, vr);
-        std::snprintf(entry.text, sizeof entry.text, "< %u bytes (pixel data) >", length);
-        image.tags.push_back(entry);
+// Encapsulated pixel data inside an item (an icon): stepped over up to its delimiter.
+bool skipPixelItems(ElementCursor& cur) {
+    while (cur.remaining >= 8) {
+        const uint16_t group = peekU16(cur.pos, cur.bigEndian);
+        const uint16_t element = peekU16(cur.pos + 2, cur.bigEndian);
+        const uint32_t length = peekU32(cur.pos + 4, cur.bigEndian);
+        if (group != kItemGroup) return false;
+        cur.advance(8);
+        if (element == kSequenceDelimitation) return true;
+        if (element != kItem || length > cur.remaining) return false;
+        cur.advance(length);
     }
+    return false;
+}
+
+// Where the walk stands: the dataset's top level (depth 0), inside an item of the Shared or a
+// Per-Frame Functional Groups Sequence (geometry goes to `groups`), or inside any other item,
+// whose elements never reach the record.
+struct Scope {
+    int depth = 0;
+    FrameGeometry* groups = nullptr;
+};
+
+enum class Step { Read, ItemEnd, Failed };
+
+Step readElementIn(ElementCursor& cur, DicomImage& image, Scope scope);
+
+// Reads the elements of one item (or of the top level) until the bytes run out, the item's
+// delimiter, or (at the top level) the first complete image.
+bool walkScope(ElementCursor& cur, DicomImage& image, Scope scope) {
+    if (scope.depth > kMaxSequenceDepth) return false;
+    while (cur.remaining > 7) {
+        const Step step = readElementIn(cur, image, scope);
+        if (step == Step::Failed) return false;
+        if (step == Step::ItemEnd) return true;
+        if (scope.depth == 0 && isComplete(image)) return true;
+    }
+    return true;
+}
+
+// The geometry an item of sequence `tag` collects: the Shared item, or Per-Frame item `index`.
+FrameGeometry* groupsOfItem(uint32_t tag, size_t index, DicomImage& image, Scope scope) {
+    if (scope.depth != 0) return scope.groups;
+    FunctionalGroups& fg = image.functionalGroups;
+    if (tag == kSharedGroups) return index == 0 ? &fg.shared : nullptr;
+    // Items beyond the frames the dataset declared (before this sequence, by tag order) are not kept.
+    if (tag != kPerFrameGroups || index >= image.stored.numberOfFrames) return nullptr;
+    if (fg.perFrame.size() <= index) fg.perFrame.resize(index + 1);
+    return &fg.perFrame[index];
+}
+
+// Items of a sequence up to its delimiter or the end of `cur`; each item is one level deeper.
+bool readItems(ElementCursor& cur, uint32_t tag, DicomImage& image, Scope scope) {
+    for (size_t index = 0; cur.remaining >= 8; ++index) {
+        const uint16_t group = peekU16(cur.pos, cur.bigEndian);
+        const uint16_t element = peekU16(cur.pos + 2, cur.bigEndian);
+        const uint32_t length = peekU32(cur.pos + 4, cur.bigEndian);
+        if (group != kItemGroup) return false;
+        cur.advance(8);
+        if (element == kSequenceDelimitation) return true;
+        if (element != kItem) return false;
+        const Scope inner{scope.depth + 1, groupsOfItem(tag, index, image, scope)};
+        if (length == kUndefinedLength) {
+            if (!walkScope(cur, image, inner)) return false;
+            continue;
+        }
+        if (length > cur.remaining) return false;
+        ElementCursor item{cur.pos, length, cur.explicitVr, cur.bigEndian};
+        cur.advance(length);
+        if (!walkScope(item, image, inner)) return false;
+    }
+    return true;
+}
+
+// A sequence: its items are walked one level deeper and the walk goes on after it. A defined
+// length bounds the items; an undefined one ends at the sequence delimiter. `explicitVr` is the
+// encoding of its items (implicit for an explicit-VR UN of undefined length).
+bool readSequence(ElementCursor& cur, uint32_t tag, uint32_t length, bool explicitVr, DicomImage& image,
+                  Scope scope) {
+    if (length != kUndefinedLength) {
+        if (length > cur.remaining) return false;
+        ElementCursor items{cur.pos, length, explicitVr, cur.bigEndian};
+        cur.advance(length);
+        // Its end is known, so a malformed or too deeply nested content loses only the sequence.
+        if (scope.depth < kMaxSequenceDepth) readItems(items, tag, image, scope);
+        return true;
+    }
+    if (scope.depth >= kMaxSequenceDepth) return false;
+    ElementCursor items{cur.pos, cur.remaining, explicitVr, cur.bigEndian};
+    if (!readItems(items, tag, image, scope)) return false;
+    cur.advance(cur.remaining - items.remaining);
+    return true;
+}
+
+// Implicit VR names no SQ: a sequence is an undefined length, or a defined-length value of one of
+// the functional-group sequences whose geometry the record takes.
+bool isImplicitSequence(uint32_t tag, uint32_t length) {
+    if (length == kUndefinedLength) return true;
+    for (uint32_t t : kGeometrySequences)
+        if (t == tag) return true;
+    return false;
+}
+
+bool readPixelData(ElementCursor& cur, std::string_view vr, uint32_t length, DicomImage& image, Scope scope) {
+    if (scope.depth != 0) {
+        if (length == kUndefinedLength) return skipPixelItems(cur);
+        if (length > cur.remaining) return false;
+        cur.advance(length);
+        return true;
+    }
+    TagEntry entry = makeTagEntry(kPixelDataGroup, kPixelDataElement, vr);
+    std::snprintf(entry.text, sizeof entry.text, "< %u bytes (pixel data) >", length);
+    image.tags.push_back(entry);
     if (length == kUndefinedLength) return readPixelItems(cur, image);
     if (length > cur.remaining) return false;
     image.pixels.assign(cur.pos, cur.pos + length);
@@ -109,24 +210,54 @@ bool readPixelData(ElementCursor& cur, std::string_view vr, uint32_t length, Dic
     return true;
 }
 
+// A plain element: at the top level applied to the record and listed; inside a functional-group
+// item only its geometry counts; inside any other item it is stepped over.
 bool readValue(ElementCursor& cur, uint16_t group, uint16_t element, std::string_view vr, uint32_t length,
-               DicomImage& image, int depth) {
-    const size_t textLength = std::min<size_t>({length, cur.remaining, kMaxValueText});
+               DicomImage& image, Scope scope) {
+    if (length == kUndefinedLength || length > cur.remaining) return false;
+    const size_t textLength = std::min<size_t>(length, kMaxValueText);
     std::string_view value(reinterpret_cast<const char*>(cur.pos), textLength);
-    char swapped[kMaxValueText];
-    if (cur.bigEndian && (vr == "US" || vr == "SS")) value = swapWords(value, swapped);
-    applyAttribute(group, element, value, length, cur.remaining, image);
-    applyPixelAttribute(group, element, {cur.pos, std::min<size_t>(length, cur.remaining)}, cur.bigEndian,
-                        depth, image);
-    if (length == kUndefinedLength) return false;
-    if (depth == 0 && element != 0x0000) {
-        TagEntry entry = makeTagEntry(group, element, vr);
-        formatTagText(vr, value, length, entry.text);
-        image.tags.push_back(entry);
+    if (scope.depth == 0) {
+        char swapped[kMaxValueText];
+        if (cur.bigEndian && (vr == "US" || vr == "SS")) value = swapWords(value, swapped);
+        applyAttribute(group, element, value, length, cur.remaining, image);
+        applyPixelAttribute(group, element, {cur.pos, length}, cur.bigEndian, 0, image);
+        if (element != 0x0000) {
+            TagEntry entry = makeTagEntry(group, element, vr);
+            formatTagText(vr, value, length, entry.text);
+            image.tags.push_back(entry);
+        }
+    } else if (scope.groups) {
+        applyGeometryAttribute(group, element, value.substr(0, value.find('\0')), *scope.groups);
     }
-    if (length > cur.remaining) return false;
     cur.advance(length);
     return true;
+}
+
+Step readElementIn(ElementCursor& cur, DicomImage& image, Scope scope) {
+    uint16_t group = 0, element = 0;
+    if (!readU16(cur, group) || !readU16(cur, element)) return Step::Failed;
+    if (group == kItemGroup) {
+        // An item's delimiter ends it; stray delimiters elsewhere are stepped over.
+        if (cur.remaining < 4) return Step::Failed;
+        cur.advance(4);
+        return element == kItemDelimitation && scope.depth > 0 ? Step::ItemEnd : Step::Read;
+    }
+    char vrLetters[2] = {0, 0};
+    uint32_t length = 0;
+    if (!readLength(cur, vrLetters, length)) return Step::Failed;
+    const std::string_view vr = cur.explicitVr ? std::string_view(vrLetters, 2) : std::string_view();
+    const uint32_t tag = uint32_t(group) << 16 | element;
+    bool ok = false;
+    if (group == kPixelDataGroup && element == kPixelDataElement)
+        ok = readPixelData(cur, vr, length, image, scope);
+    else if (vr == "SQ" || (!cur.explicitVr && isImplicitSequence(tag, length)))
+        ok = readSequence(cur, tag, length, cur.explicitVr, image, scope);
+    else if (vr == "UN" && length == kUndefinedLength)
+        ok = readSequence(cur, tag, length, false, image, scope);
+    else
+        ok = readValue(cur, group, element, vr, length, image, scope);
+    return ok ? Step::Read : Step::Failed;
 }
 
 } // namespace
@@ -141,31 +272,11 @@ bool hasLongLength(const char vr[2]) {
 }
 
 bool walkElements(ElementCursor& cur, DicomImage& image, int depth) {
-    if (depth > kMaxSequenceDepth) return false;
-    while (cur.remaining > 7) {
-        if (!readElement(cur, image, depth)) return false;
-        if (isComplete(image)) return true;
-    }
-    return true;
+    return walkScope(cur, image, Scope{depth, nullptr});
 }
 
 bool readElement(ElementCursor& cur, DicomImage& image, int depth) {
-    uint16_t group = 0, element = 0;
-    if (!readU16(cur, group) || !readU16(cur, element)) return false;
-    if (group == kItemGroup) {
-        // Items and delimiters are transparent: their content is read at this level.
-        if (cur.remaining < 4) return false;
-        cur.advance(4);
-        return true;
-    }
-    char vrLetters[2] = {0, 0};
-    uint32_t length = 0;
-    if (!readLength(cur, vrLetters, length)) return false;
-    const std::string_view vr = cur.explicitVr ? std::string_view(vrLetters, 2) : std::string_view();
-    if (vr == "SQ") return readSequence(cur, length, image, depth);
-    if (group == kPixelDataGroup && element == kPixelDataElement)
-        return readPixelData(cur, vr, length, image, depth);
-    return readValue(cur, group, element, vr, length, image, depth);
+    return readElementIn(cur, image, Scope{depth, nullptr}) != Step::Failed;
 }
 
 } // namespace vel

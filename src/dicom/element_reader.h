@@ -9,7 +9,8 @@
 
 namespace vel {
 
-// Sequences nested deeper than this contribute nothing.
+// Items nest at most this deep: a deeper sequence of defined length is stepped over, one of
+// undefined length ends the walk.
 inline constexpr int kMaxSequenceDepth = 8;
 // Value texts (and raw attribute bytes) are capped at this many bytes.
 inline constexpr size_t kMaxValueText = 256;
@@ -31,8 +32,9 @@ struct ElementCursor {
 // 32-bit length.
 bool hasLongLength(const char vr[2]);
 
-// Reads elements until the image is complete or the bytes run out; false when an element could not
-// be read (or `depth` is beyond kMaxSequenceDepth, in which case nothing is read).
+// Reads the elements of one level until the image is complete (top level), an item delimiter
+// (inside an item) or the end of the bytes; false when an element could not be read (or `depth` is
+// beyond kMaxSequenceDepth, in which case nothing is read). Only depth 0 fills the record.
 bool walkElements(ElementCursor& cur, DicomImage& image, int depth);
 
 // Reads one element at the cursor and applies it to `image`; false when it cannot be read.

@@ -30,18 +30,16 @@ void swapBytes(PixelBytes& data, size_t unit) {
         std::reverse(data.begin() + i, data.begin() + i + unit);
 }
 
-// Y1 Y2 Cb Cr for each pair of pixels becomes Y Cb Cr for each pixel.
+// Y1 Y2 Cb Cr for each pair of pixels becomes Y Cb Cr for each pixel. Pairs run through the frame
+// as one stream, so with an odd number of columns a pair spans two rows.
 PixelBytes expand422(const PixelBytes& in, const DicomImage& image) {
-    PixelBytes out(pixelCount(image) * 3);
-    for (size_t row = 0; row < image.rows; ++row) {
-        const uint8_t* src = in.data() + row * image.columns * 2;
-        uint8_t* dst = out.data() + row * image.columns * 3;
-        for (size_t x = 0; x < image.columns; ++x) {
-            const uint8_t* pair = src + (x / 2) * 4;
-            dst[3 * x] = pair[x % 2];
-            dst[3 * x + 1] = pair[2];
-            dst[3 * x + 2] = pair[3];
-        }
+    const size_t pixels = pixelCount(image);
+    PixelBytes out(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* pair = in.data() + (i / 2) * 4;
+        out[3 * i] = pair[i % 2];
+        out[3 * i + 1] = pair[2];
+        out[3 * i + 2] = pair[3];
     }
     return out;
 }
@@ -164,7 +162,7 @@ size_t nativeFrameBytes(const DicomImage& image) {
     const uint16_t bits = image.bitsAllocated;
     if (bits == 1 && image.samplesPerPixel == 1) return (pixelCount(image) + 7) / 8;
     if (bits != 8 && bits != 16 && bits != 32) return 0;
-    if (isSubsampled422(image)) return pixelCount(image) * 2;
+    if (isSubsampled422(image)) return (pixelCount(image) + 1) / 2 * 4; // whole pairs
     return pixelCount(image) * image.samplesPerPixel * (bits / 8);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <string>
+#include <string_view>
 
 namespace vel {
 
@@ -17,9 +18,60 @@ void orderImages(Series& s) {
     });
 }
 
+// One code point of valid UTF-8 at s[i] (no overlong forms, surrogates or values past U+10FFFF);
+// its byte count, or 0 when the bytes there are not valid UTF-8.
+size_t decodeUtf8(std::string_view s, size_t i, char32_t& cp) {
+    const auto b = [&](size_t k) { return uint8_t(s[i + k]); };
+    const uint8_t lead = b(0);
+    size_t n = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2, min = 0x80, cp = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3, min = 0x800, cp = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4, min = 0x10000, cp = lead & 0x07;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(k) & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b(k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// The path as UTF-16 code units. A byte of a path that is not valid UTF-8 (file names are bytes on
+// POSIX systems) becomes the lone surrogate U+DC80-U+DCFF, so that every path has a place in the order.
+std::u16string utf16Units(const std::filesystem::path& path) {
+    if constexpr (sizeof(std::filesystem::path::value_type) == 2) {
+        const auto& native = path.native();
+        return std::u16string(native.begin(), native.end());
+    } else {
+        const std::string_view s(reinterpret_cast<const char*>(path.c_str()));
+        std::u16string out;
+        out.reserve(s.size());
+        for (size_t i = 0; i < s.size();) {
+            char32_t cp = uint8_t(s[i]);
+            const size_t n = cp < 0x80 ? 1 : decodeUtf8(s, i, cp);
+            if (n == 0) {
+                out.push_back(char16_t(0xDC00 + uint8_t(s[i++])));
+                continue;
+            }
+            i += n;
+            if (cp < 0x10000) {
+                out.push_back(char16_t(cp));
+            } else {
+                out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+                out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            }
+        }
+        return out;
+    }
+}
+
 // Paths compare as their UTF-16 code units, shorter first among equal prefixes.
 bool pathLess(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const std::u16string x = a.u16string(), y = b.u16string();
+    const std::u16string x = utf16Units(a), y = utf16Units(b);
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 

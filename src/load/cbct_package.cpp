@@ -46,7 +46,7 @@ int32_t sampleAt(const DecodedFrame& f, size_t index) {
 // Component k of the decoded frame becomes slice k, samples clamped to the 12-bit range.
 bool decodeStack(std::span<const uint8_t> stream, SliceStack& stack) {
     DecodedFrame frame;
-    if (!decodeJpeg2000(stream, FrameLayout{}, frame)) return false;
+    if (!decodeJpeg2000(stream, FrameLayout{}, frame, kMaxJpeg2000Components)) return false;
     if (frame.width == 0 || frame.height == 0 || frame.samples == 0) return false;
     if (frame.bitsAllocated != 8 && frame.bitsAllocated != 16) return false;
     if (frame.data.size() < frame.sampleCount() * frame.bytesPerSample()) return false;

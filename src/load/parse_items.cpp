@@ -1,8 +1,11 @@
 #include "load/parse_items.h"
 
 #include "dicom/dicom_frames.h"
+#include "load/log.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -13,9 +16,17 @@ namespace {
 constexpr uint32_t kPumpEvery = 16;
 
 // One image per frame of the item. `scratch` holds a file's bytes while it is parsed; each thread
-// keeps one for all its files, so reading a file touches no fresh memory.
+// keeps one for all its files, so reading a file touches no fresh memory. Memory running out fails
+// this item only: the other threads and the caller go on with the rest.
 bool parseItem(const LoadItem& item, std::vector<DicomImage>& out, std::vector<uint8_t>& scratch) {
-    return item.inMemory() ? parseDicomFrames(item.data, out) : readDicomFrames(item.file, out, scratch);
+    try {
+        return item.inMemory() ? parseDicomFrames(item.data, out) : readDicomFrames(item.file, out, scratch);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {}
+    out = {};
+    scratch = {};
+    logf("loadFiles: не хватило памяти, пропущен %s", item.name.c_str());
+    return false;
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include "app/new_window.h"
 #include "view/panes.h"
 
+#include "load/log.h"
+
 #include "app_data_env.h"
 #include "main_window_fixture.h"
+#include "temp_dir.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -19,6 +22,8 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +143,21 @@ TEST_F(MainWindowOps, DroppedFilesLoadInOneCallAndOverlongPathsAreSkipped) {
     ASSERT_EQ(window_->seriesCount(), 1);
     EXPECT_EQ(window_->frameCount(0), 1);
     EXPECT_EQ(window_->viewer().series[0].images[0].columns, 128u);
+}
+
+TEST_F(MainWindowOps, OneLoadLogsItsResultOnce) {
+    testing_support::TempDir logs;
+    vel::closeLog();
+    vel::openLogAt(logs.path());
+    window_->loadPaths({testing_support::daikonSeries()});
+    settle();
+    vel::closeLog();
+    std::ifstream in(logs.path() / "veldor.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string done = "loadFiles: готово — 20 снимков, 1 серий";
+    const size_t first = log.find(done);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(done, first + 1), std::string::npos) << log;
 }
 
 } // namespace

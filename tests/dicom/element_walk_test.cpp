@@ -1,5 +1,5 @@
-// The element walk: sequences flattened into the record, the depth rule, where the walk stops,
-// and which elements the tags list shows.
+// The element walk: sequences walked item by item in both encodings, elements inside items kept
+// out of the record, the nesting cap, where the walk stops, and which elements the tags list shows.
 
 #include "dicom_builder.h"
 
@@ -20,8 +20,8 @@ bool listed(const vel::DicomImage& image, uint16_t group, uint16_t element) {
 }
 
 // `count` undefined-length sequences, nested or one after another, then a 2×2 8-bit image.
-Bytes afterSequences(int count, bool nested) {
-    DatasetBuilder b;
+Bytes afterSequences(int count, bool nested, bool explicitVr = true) {
+    DatasetBuilder b(explicitVr);
     for (int i = 0; i < count; ++i) {
         b.beginSequence(0x0040, 0xA730).beginItem().text(0x0008, 0x0100, "SH", "X");
         if (!nested) b.endItem().endSequence();
@@ -31,9 +31,16 @@ Bytes afterSequences(int count, bool nested) {
     return b.bytes();
 }
 
+// An Icon Image Sequence holding a 1×2 image (8 bits, pixels 9 9) in an undefined-length item.
+void iconSequence(DatasetBuilder& b) {
+    b.beginSequence(0x0088, 0x0200).beginItem();
+    b.imageHeader(1, 2, 8, "PALETTE COLOR").pixels({9, 9}).text(0x0020, 0x0013, "IS", "99");
+    b.endItem().endSequence();
+}
+
 } // namespace
 
-TEST(ElementWalk, DepthCountsUndefinedLengthSequences) {
+TEST(ElementWalk, DepthIsTrueNestingInBothEncodings) {
     struct Case {
         const char* name;
         int sequences;
@@ -41,29 +48,49 @@ TEST(ElementWalk, DepthCountsUndefinedLengthSequences) {
         bool readable;
     };
     const Case cases[] = {
-        {"eight in a row", 8, false, true}, {"nine in a row", 9, false, false},
-        {"eight nested", 8, true, true},    {"nine nested", 9, true, false},
-        {"none", 0, false, true},
+        {"eight in a row", 8, false, true},  {"nine in a row", 9, false, true},
+        {"forty in a row", 40, false, true}, {"eight nested", 8, true, true},
+        {"nine nested", 9, true, false},     {"none", 0, false, true},
     };
-    for (const Case& c : cases) {
+    for (bool explicitVr : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (explicitVr ? ", explicit VR" : ", implicit VR"));
+            vel::DicomImage image;
+            ASSERT_EQ(vel::parseDicom(afterSequences(c.sequences, c.nested, explicitVr), image), c.readable);
+            if (!c.readable) continue;
+            EXPECT_EQ(image.rows, 2u);
+            EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 4}));
+        }
+}
+
+TEST(ElementWalk, IconImageNeverReplacesTheImage) {
+    struct Case {
+        const char* name;
+        bool explicitVr;
+        bool iconFirst;
+    };
+    for (const Case& c : {Case{"explicit, icon before the pixel module", true, true},
+                          Case{"explicit, icon after the pixel module", true, false},
+                          Case{"implicit, icon before the pixel module", false, true},
+                          Case{"implicit, icon after the pixel module", false, false}}) {
         SCOPED_TRACE(c.name);
+        DatasetBuilder b(c.explicitVr);
+        b.text(0x0020, 0x0013, "IS", "3");
+        if (c.iconFirst) iconSequence(b);
+        b.imageHeader(2, 2, 8);
+        if (!c.iconFirst) iconSequence(b);
+        b.pixels({1, 2, 3, 4});
         vel::DicomImage image;
-        EXPECT_EQ(vel::parseDicom(afterSequences(c.sequences, c.nested), image), c.readable);
+        ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
+        EXPECT_EQ(image.rows, 2u);
+        EXPECT_EQ(image.columns, 2u);
+        EXPECT_FALSE(image.isColor);
+        EXPECT_EQ(image.instanceNumber, 3);
+        EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 4}));
     }
 }
 
-TEST(ElementWalk, IconImageSequenceBeforePixelDataYieldsTheIcon) {
-    DatasetBuilder b;
-    b.beginSequence(0x0088, 0x0200).beginItem().imageHeader(1, 2, 8).pixels({9, 9}).endItem().endSequence();
-    b.imageHeader(2, 2, 8).pixels({1, 2, 3, 4});
-    vel::DicomImage image;
-    ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
-    EXPECT_EQ(image.rows, 1u);
-    EXPECT_EQ(image.columns, 2u);
-    EXPECT_EQ(image.pixels, (Bytes{9, 9}));
-}
-
-TEST(ElementWalk, ElementsAfterUndefinedSequenceAreReadButNotListed) {
+TEST(ElementWalk, ElementsAfterUndefinedSequenceAreReadAndListed) {
     DatasetBuilder b;
     b.text(0x0008, 0x0060, "CS", "CT");
     b.beginSequence(0x0008, 0x1140).beginItem().text(0x0008, 0x1150, "UI", "1.2").endItem().endSequence();
@@ -73,8 +100,9 @@ TEST(ElementWalk, ElementsAfterUndefinedSequenceAreReadButNotListed) {
     EXPECT_EQ(image.instanceNumber, 7);
     EXPECT_TRUE(listed(image, 0x0008, 0x0060));
     EXPECT_FALSE(listed(image, 0x0008, 0x1140)); // sequences get no line
-    EXPECT_FALSE(listed(image, 0x0020, 0x0013));
-    EXPECT_FALSE(listed(image, 0x7FE0, 0x0010));
+    EXPECT_FALSE(listed(image, 0x0008, 0x1150)); // nor what their items hold
+    EXPECT_TRUE(listed(image, 0x0020, 0x0013));
+    EXPECT_TRUE(listed(image, 0x7FE0, 0x0010));
 }
 
 TEST(ElementWalk, DefinedLengthSequenceIsSkippedAtItsLevel) {
@@ -85,7 +113,7 @@ TEST(ElementWalk, DefinedLengthSequenceIsSkippedAtItsLevel) {
     b.text(0x0008, 0x0060, "CS", "MR").imageHeader(2, 2, 8).pixels({1, 2, 3, 4});
     vel::DicomImage image;
     ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
-    EXPECT_EQ(image.instanceNumber, 55); // attributes inside items apply to the record
+    EXPECT_EQ(image.instanceNumber, 0); // attributes inside items never reach the record
     EXPECT_TRUE(listed(image, 0x0008, 0x0060));
     EXPECT_TRUE(listed(image, 0x7FE0, 0x0010));
 }
@@ -113,9 +141,8 @@ TEST(ElementWalk, FailuresBeforeThePixelDataRejectTheFile) {
         const char* name;
         Bytes dataset;
     };
-    DatasetBuilder implicitSequence(false);
-    implicitSequence.imageHeader(2, 2, 8).beginSequence(0x0008, 0x1140).beginItem().endItem().endSequence();
-    implicitSequence.pixels({1, 2, 3, 4});
+    DatasetBuilder unterminated;
+    unterminated.imageHeader(2, 2, 8).beginSequence(0x0008, 0x1140).beginItem().pixels({1, 2, 3, 4});
     DatasetBuilder undefinedValue;
     undefinedValue.imageHeader(2, 2, 8).header(0x0009, 0x1000, "UN", 0xFFFFFFFFu).pixels({1, 2, 3, 4});
     DatasetBuilder overlong;
@@ -123,7 +150,7 @@ TEST(ElementWalk, FailuresBeforeThePixelDataRejectTheFile) {
     DatasetBuilder noPixels;
     noPixels.imageHeader(2, 2, 8).text(0x0008, 0x0060, "CS", "SR");
     const Case cases[] = {
-        {"implicit VR sequence of undefined length", implicitSequence.bytes()},
+        {"item that never ends swallows the pixel data", unterminated.bytes()},
         {"undefined length on a plain element", undefinedValue.bytes()},
         {"pixel data longer than the file", overlong.bytes()},
         {"no pixel data", noPixels.bytes()},

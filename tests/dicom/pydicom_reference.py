@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """For each DICOM file named, prints one JSON line with what the viewer's reader should make of it,
-computed with pydicom (and Pillow for JPEG): the attributes the record takes, applied in file order
-with later values winning (explicit VR descends into sequences, implicit VR does not), the window,
+computed with pydicom (and Pillow for JPEG): the attributes the record takes from the top level of
+the dataset in file order (elements inside sequence items never count, except the rescale and window
+of an enhanced object's functional groups where the top level has none), the window,
 and the SHA-256 of the first frame in the record's layout. "compare" is false for files outside
 what the reader is meant to read (other encodings, colour models, undecodable JPEG)."""
 import hashlib
@@ -37,28 +38,19 @@ def first(value):
 
 
 class Walk:
-    def __init__(self, explicit):
-        self.explicit = explicit
+    def __init__(self):
         self.values = {"samplesPerPixel": 1, "photometric": "", "planar": 0, "rows": 0, "columns": 0,
                        "bitsAllocated": 16, "bitsStored": 16, "pixelRepresentation": 0,
                        "windowCenter": 0.0, "windowWidth": 0.0, "rescaleIntercept": 0.0,
                        "rescaleSlope": 1.0, "instanceNumber": 0, "sliceLocation": 0.0}
         self.pixels = None
         self.encapsulated = False
-        self.failed = False
+        self.given = set()
 
-    # Returns True when the walk stops (image complete, or failed).
+    # Returns True when the walk stops (image complete).
     def run(self, ds):
         for elem in ds:
             if elem.VR == "SQ":
-                if not self.explicit:
-                    if elem.is_undefined_length:
-                        self.failed = True
-                        return True
-                    continue
-                for item in elem.value:
-                    if self.run(item):
-                        return True
                 continue
             if elem.tag == PIXEL_DATA:
                 if elem.is_undefined_length:
@@ -72,7 +64,32 @@ class Walk:
             name = FIELDS.get(int(elem.tag))
             if name is not None and elem.value not in (None, ""):
                 self.values[name] = first(elem.value)
+                self.given.add(name)
         return False
+
+    # Rescale and window the top level lacks, from the first Per-Frame item, else the Shared one.
+    def fill_from_groups(self, ds):
+        groups = []
+        for keyword in ("PerFrameFunctionalGroupsSequence", "SharedFunctionalGroupsSequence"):
+            seq = ds.get(keyword)
+            if seq:
+                groups.append(seq[0])
+        for item in groups:
+            for macro, names in (("PixelValueTransformationSequence",
+                                  {0x00281052: "rescaleIntercept", 0x00281053: "rescaleSlope"}),
+                                 ("FrameVOILUTSequence",
+                                  {0x00281050: "windowCenter", 0x00281051: "windowWidth"})):
+                seq = item.get(macro)
+                if not seq:
+                    continue
+                for tag, name in names.items():
+                    elem = seq[0].get(tag)
+                    if name in self.given or elem is None or elem.value in (None, ""):
+                        continue
+                    value = float(first(elem.value))
+                    if math.isfinite(value):
+                        self.values[name] = value
+                        self.given.add(name)
 
 
 def expected(path):
@@ -94,12 +111,13 @@ def reference(path, out):
             return out
         if syntax and ds.is_implicit_VR != (syntax == "1.2.840.10008.1.2"):
             return out
-        walk = Walk(not ds.is_implicit_VR)
+        walk = Walk()
         walk.run(ds)
+        walk.fill_from_groups(ds)
     except Exception:
         return out
     v = walk.values
-    if walk.failed or walk.pixels is None or not v["rows"] or not v["columns"]:
+    if walk.pixels is None or not v["rows"] or not v["columns"]:
         return out
     rows, columns = int(v["rows"]), int(v["columns"])
     photometric = str(v["photometric"]).strip()

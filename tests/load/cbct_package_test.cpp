@@ -153,6 +153,34 @@ TEST(CbctImport, WritesSeriesThatLoadsBackForBothResourceTypes) {
     }
 }
 
+TEST(CbctImport, StreamsOfManyComponentsGiveOneSliceEach) {
+    TempDir work;
+    const auto shifted = [](uint32_t k, uint32_t x, uint32_t y) { return knownValue(k + 150, x, y); };
+    const std::vector<std::vector<uint8_t>> streams = {encode(work, 150, knownValue),
+                                                       encode(work, 150, shifted)};
+    ASSERT_FALSE(streams[0].empty() || streams[1].empty()) << "opj_compress (libopenjp2-tools) is needed";
+    Package pkg(buildPe(invFile({}, 2, streams), 130));
+    fs::path folder;
+    ASSERT_TRUE(vel::importCbctPackage(pkg.exe, folder));
+    EXPECT_TRUE(fs::exists(folder / "slice_0300.dcm"));
+    EXPECT_FALSE(fs::exists(folder / "slice_0301.dcm"));
+
+    vel::SeriesList series;
+    const vel::LoadStats stats = vel::loadFiles({folder}, series, {}, {}, {.recordRecent = false});
+    ASSERT_EQ(stats.images, 300u);
+    ASSERT_EQ(series.size(), 1u);
+    for (uint32_t j : {0u, 149u, 150u, 299u}) {
+        SCOPED_TRACE(j);
+        const vel::DicomImage& im = series[0].images[j];
+        EXPECT_EQ(im.instanceNumber, int32_t(j + 1));
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const size_t at = 2 * (size_t(y) * kWidth + x);
+                ASSERT_EQ(im.pixels[at] | im.pixels[at + 1] << 8, knownValue(j, x, y)) << x << "," << y;
+            }
+    }
+}
+
 TEST(CbctImport, DecodesHighThroughputCodestreams) {
     TempDir work;
     const std::vector<std::vector<uint8_t>> streams = {encodeHt(work, 0), encodeHt(work, 1)};

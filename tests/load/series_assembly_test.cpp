@@ -197,6 +197,17 @@ TEST(SeriesSort, OrdersByKeyAndKeepsTiesInBothDirections) {
     }
 }
 
+TEST(SeriesSort, FileNamesThatAreNotUtf8StillSort) {
+    // a: invalid byte after "/a"; b: "/b"; c: "/é" (U+00E9); d: lone continuation byte; e: U+1F600
+    vel::SeriesList list =
+        listOf({{1, "/a\xff"}, {2, "/b"}, {3, "/\xc3\xa9"}, {4, "/\x80"}, {5, "/\xf0\x9f\x98\x80"}});
+    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, true}, {}));
+    // U+00E9 < U+D83D (high surrogate of the emoji) < U+DC80 (escaped 0x80)
+    EXPECT_EQ(order(list), "abced");
+    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, false}, {}));
+    EXPECT_EQ(order(list), "decba");
+}
+
 TEST(SeriesSort, RemapsStoredIndices) {
     vel::SeriesList list = listOf({{5, ""}, {1, ""}, {3, ""}});
     vel::Series reformat;

@@ -68,8 +68,8 @@ std::unique_ptr<opj_stream_t, StreamDeleter> openStream(MemorySource& source) {
 }
 
 // All components must cover the whole image at full resolution with at most 16 bits.
-bool componentsUsable(const opj_image_t& image, uint32_t width, uint32_t height) {
-    if (image.numcomps < 1 || image.numcomps > 4) return false;
+bool componentsUsable(const opj_image_t& image, uint32_t width, uint32_t height, uint32_t maxComponents) {
+    if (image.numcomps < 1 || image.numcomps > maxComponents) return false;
     for (uint32_t c = 0; c < image.numcomps; ++c) {
         const opj_image_comp_t& comp = image.comps[c];
         if (!comp.data || comp.w != width || comp.h != height || comp.dx != 1 || comp.dy != 1) return false;
@@ -126,11 +126,13 @@ constexpr uint64_t kMinPixelsPerTile = 64 * 64;
 
 } // namespace
 
-bool decodeJpeg2000(std::span<const uint8_t> bytes, const FrameLayout& expected, DecodedFrame& out) {
+bool decodeJpeg2000(std::span<const uint8_t> bytes, const FrameLayout& expected, DecodedFrame& out,
+                    uint32_t maxComponents) {
     if (bytes.size() < sizeof(kJp2Signature)) return false;
     SizeSegment siz;
     if (!readSizeSegment(bytes, siz) || !frameFits(expected, siz.width, siz.height, siz.components))
         return false;
+    if (siz.components > maxComponents) return false;
     if (siz.tiles > std::max<uint64_t>(1, uint64_t(siz.width) * siz.height / kMinPixelsPerTile)) return false;
     const bool jp2 = std::equal(std::begin(kJp2Signature), std::end(kJp2Signature), bytes.begin());
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(
@@ -155,7 +157,7 @@ bool decodeJpeg2000(std::span<const uint8_t> bytes, const FrameLayout& expected,
     // A missing end-of-codestream marker is common in the wild and loses nothing already decoded.
     if (!opj_decode(codec.get(), stream.get(), image.get())) return false;
     opj_end_decompress(codec.get(), stream.get());
-    if (!componentsUsable(*image, width, height)) return false;
+    if (!componentsUsable(*image, width, height, maxComponents)) return false;
 
     out.width = width;
     out.height = height;
