@@ -98,8 +98,17 @@ float rescaledValue(const DisplayConstants& k, const DicomImage& img, const Taps
 
 } // namespace
 
-FitFactors fitFactors(float paneAspect, uint32_t columns, uint32_t rows) {
-    float imageAspect = float(std::max(1u, columns)) / float(std::max(1u, rows));
+float imageAspect(uint32_t columns, uint32_t rows, float spacingX, float spacingY) {
+    const float pixelAspect = float(std::max(1u, columns)) / float(std::max(1u, rows));
+    const auto usable = [](float s) { return std::isfinite(s) && s > 0; };
+    if (spacingX == spacingY || !usable(spacingX) || !usable(spacingY)) return pixelAspect;
+    const double physical =
+        double(std::max(1u, columns)) * spacingX / (double(std::max(1u, rows)) * spacingY);
+    return std::isfinite(float(physical)) && float(physical) > 0 ? float(physical) : pixelAspect;
+}
+
+FitFactors fitFactors(float paneAspect, uint32_t columns, uint32_t rows, float spacingX, float spacingY) {
+    const float imageAspect = vel::imageAspect(columns, rows, spacingX, spacingY);
     if (paneAspect < imageAspect) return {1.0f, paneAspect / imageAspect};
     return {imageAspect / paneAspect, 1.0f};
 }
@@ -142,7 +151,7 @@ DisplayConstants makeConstants(const DicomImage& img, const PaneDrawView& view, 
     k.isColor = img.isColor ? 1.0f : 0.0f;
     k.maxRaw = img.isColor ? 255.0f : float((1u << std::min<uint16_t>(img.bitsAllocated, 16)) - 1u);
     k.signMask = (img.pixelSigned && !img.isColor) ? 1.0f : 0.0f;
-    FitFactors fit = fitFactors(k.screenAspect, img.columns, img.rows);
+    FitFactors fit = fitFactors(k.screenAspect, img.columns, img.rows, img.pixelSpacingX, img.pixelSpacingY);
     k.fitX = fit.fitX;
     k.fitY = fit.fitY;
     k.opsRot = float(((ops.rotation % 4) + 4) % 4);

@@ -34,8 +34,14 @@ struct FitFactors {
     float fitX = 1, fitY = 1;
 };
 
-// Fit of an image of columns x rows into a pane of aspect width/height: touches two sides, centred.
-FitFactors fitFactors(float paneAspect, uint32_t columns, uint32_t rows);
+// Width over height of an image as it lies in the patient: columns x column spacing over rows x row
+// spacing. Square pixels (equal spacings, or one that is not a positive number) give columns / rows.
+float imageAspect(uint32_t columns, uint32_t rows, float spacingX, float spacingY);
+
+// Fit of an image of columns x rows, at its physical aspect, into a pane of aspect width/height:
+// touches two sides, centred.
+FitFactors fitFactors(float paneAspect, uint32_t columns, uint32_t rows, float spacingX = 1,
+                      float spacingY = 1);
 
 // The view a pane is drawn with: effective zoom, pan and window plus the pane's aspect.
 struct PaneDrawView {

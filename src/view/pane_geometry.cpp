@@ -55,7 +55,7 @@ PaneGeometry paneGeometry(const ViewState& vs, const SeriesList& list, int width
     g.panX = zp.panX;
     g.panY = zp.panY;
     g.aspect = float(g.rect.width()) / float(std::max(1, g.rect.height()));
-    FitFactors fit = fitFactors(g.aspect, g.columns, g.rows);
+    FitFactors fit = fitFactors(g.aspect, g.columns, g.rows, g.spacingX, g.spacingY);
     g.fitX = fit.fitX;
     g.fitY = fit.fitY;
     g.ops = vs.paneOps[size_t(pane)];

@@ -50,11 +50,18 @@ QRgb greyCell(const DicomImage& img, const Cell& c, double center, double width)
 
 QImage makeThumbnail(const DicomImage& img) {
     if (!drawableImage(img)) return {};
+    // The longer physical side gets the full length.
+    double w = img.columns, h = img.rows;
+    if (imageAspect(img.columns, img.rows, img.pixelSpacingX, img.pixelSpacingY) !=
+        imageAspect(img.columns, img.rows, 1, 1)) {
+        w *= img.pixelSpacingX;
+        h *= img.pixelSpacingY;
+    }
     int tw = kThumbnailSide, th = kThumbnailSide;
-    if (img.columns >= img.rows)
-        th = std::max(1, int(std::lround(double(kThumbnailSide) * img.rows / img.columns)));
+    if (w >= h)
+        th = std::max(1, int(std::lround(kThumbnailSide * h / w)));
     else
-        tw = std::max(1, int(std::lround(double(kThumbnailSide) * img.columns / img.rows)));
+        tw = std::max(1, int(std::lround(kThumbnailSide * w / h)));
     double center = img.windowCenter, width = img.windowWidth;
     if (!(center > 0) && !(width > 0)) center = 128;
     QImage out(tw, th, QImage::Format_RGB888);

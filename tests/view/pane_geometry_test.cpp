@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 using namespace vel;
 
 TEST(PaneRects, TwoPixelGapsBetweenNeighbours) {
@@ -116,4 +119,72 @@ TEST(Mapping, FitCentresTheImageAndOffImagePointsAreRejected) {
     PaneGeometry rotated = geometry({1, false, false, false});
     PointF corner = imageToScreen(rotated, 0, 0); // rotation 1: top-left corner at the top right
     EXPECT_GT(corner.x, 300);
+}
+
+TEST(PhysicalAspect, FitUsesTheMillimetreShape) {
+    struct Case {
+        const char* name;
+        float paneAspect;
+        uint32_t columns, rows;
+        float spacingX, spacingY;
+        float fitX, fitY;
+    };
+    const Case cases[] = {
+        {"1 x 4 mm in a square pane: a quarter as wide", 1.0f, 100, 100, 1.0f, 4.0f, 0.25f, 1.0f},
+        {"4 x 1 mm in a 2:1 pane: full width, half height", 2.0f, 100, 100, 4.0f, 1.0f, 1.0f, 0.5f},
+        {"reformat of 7 mm slices, 256 x 20", 1.5f, 256, 20, 1.0f, 7.0f, 1.0f, 1.5f / (256.0f / 140.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitFactors f = fitFactors(c.paneAspect, c.columns, c.rows, c.spacingX, c.spacingY);
+        EXPECT_FLOAT_EQ(f.fitX, c.fitX);
+        EXPECT_FLOAT_EQ(f.fitY, c.fitY);
+    }
+}
+
+TEST(PhysicalAspect, SquareOrUnusableSpacingsKeepThePixelShapeExactly) {
+    for (float pane : {0.5f, 1.0f, 4.0f / 3.0f, 2.7f})
+        for (auto [columns, rows] : {std::pair<uint32_t, uint32_t>{512, 512}, {200, 100}, {97, 193}}) {
+            const FitFactors plain = fitFactors(pane, columns, rows);
+            for (auto [sx, sy] : {std::pair<float, float>{0.7f, 0.7f},
+                                  {0.0f, 3.0f},
+                                  {-1.0f, 1.0f},
+                                  {std::nanf(""), 2.0f},
+                                  {1.0f, INFINITY}}) {
+                const FitFactors f = fitFactors(pane, columns, rows, sx, sy);
+                EXPECT_EQ(f.fitX, plain.fitX);
+                EXPECT_EQ(f.fitY, plain.fitY);
+            }
+        }
+}
+
+TEST(PhysicalAspect, PaneGeometryMapsTheScreenOntoTheMillimetreBox) {
+    SeriesList list(1);
+    DicomImage img;
+    img.rows = 100;
+    img.columns = 100;
+    img.bitsAllocated = 8;
+    img.pixelSpacingX = 1.0f;
+    img.pixelSpacingY = 4.0f;
+    img.pixels.assign(100 * 100, 0);
+    list[0].images.push_back(std::move(img));
+    ViewState vs;
+    vs.paneSeries = {0};
+    vs.paneOps.resize(1);
+    for (float zoom : {1.0f, 2.5f}) {
+        SCOPED_TRACE(zoom);
+        vs.zoom = zoom;
+        vs.panX = zoom > 1 ? 0.05f : 0.0f;
+        const PaneGeometry g = paneGeometry(vs, list, 802, 402, 0); // pane 800 x 400
+        const PointF a = imageToScreen(g, 0, 0), b = imageToScreen(g, 100, 100);
+        EXPECT_NEAR((b.y - a.y) / (b.x - a.x), 4.0, 0.05);
+        EXPECT_NEAR(b.y - a.y, 400 * zoom, 1.0);
+        for (PointF p : {PointF{10, 90}, PointF{50, 50}, PointF{75, 5}}) {
+            const PointF s = imageToScreen(g, p.x, p.y);
+            const auto back = screenToImage(g, s.x + 0.5, s.y + 0.5, true);
+            ASSERT_TRUE(back);
+            EXPECT_NEAR(back->x, p.x, 1.0);
+            EXPECT_NEAR(back->y, p.y, 0.5);
+        }
+    }
 }
