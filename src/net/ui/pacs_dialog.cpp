@@ -58,15 +58,6 @@ std::string utf8Cut(const QString& s, size_t bytes) {
 
 struct PacsDialog::Target : PacsRequest {};
 
-QFont pacsFont(int pixelSize, bool semibold) {
-    QFont f;
-    f.setFamilies(
-        {QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif")});
-    f.setPixelSize(pixelSize);
-    if (semibold) f.setWeight(QFont::DemiBold);
-    return f;
-}
-
 PacsDialog::PacsDialog(QWidget* parent, const PacsColours& colours, PacsFilesHandler onFiles,
                        fs::path settingsPath)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), onFiles_(std::move(onFiles)),
@@ -80,7 +71,7 @@ PacsDialog::PacsDialog(QWidget* parent, const PacsColours& colours, PacsFilesHan
     mainText_ = text("pacsHint");
     for (QLineEdit*& f : fields_) {
         f = new QLineEdit(this);
-        f->setFont(pacsFont(13));
+        f->setFont(linkFont(13));
         f->setFrame(false);
         f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;}")
                              .arg(colours_.face.name(), colours_.text.name()));
@@ -98,7 +89,7 @@ PacsDialog::~PacsDialog() {
 }
 
 void PacsDialog::layoutFields() {
-    const QFontMetrics metrics(pacsFont(13));
+    const QFontMetrics metrics(linkFont(13));
     int x = 0;
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldSpec& s = kFields[i];

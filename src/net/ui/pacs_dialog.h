@@ -4,8 +4,8 @@
 // Network work runs on one worker thread at a time; closing the window cancels it and the window
 // goes at once. Colours come from the caller; texts from the text table; settings from pacs.ini.
 
-#include <QColor>
-#include <QFont>
+#include "net/ui/link_colours.h"
+
 #include <QLineEdit>
 #include <QWidget>
 
@@ -17,22 +17,10 @@
 
 namespace vel {
 
-// The theme colours the dialog paints with, filled by the window that opens it.
-struct PacsColours {
-    QColor background{0x1e, 0x20, 0x24};
-    QColor text{0xe6, 0xe6, 0xe6};
-    QColor dimText{0x9a, 0x9e, 0xa6};
-    QColor border{0x3a, 0x3e, 0x46};
-    QColor accent{0x2f, 0x7d, 0xf6};
-    QColor onAccent{0xff, 0xff, 0xff};
-    QColor face{0x2a, 0x2d, 0x33}; // edit boxes and buttons
-    QColor hover{0x34, 0x38, 0x40};
+struct PacsColours : LinkColours {
     QColor error{0xE0, 0x5A, 0x52}; // 0xC0392B with a light theme
     QColor disabledText{0x6a, 0x6e, 0x76};
 };
-
-// The dialog's face at a pixel size: "Segoe UI" where installed, else the sans family.
-QFont pacsFont(int pixelSize, bool semibold = false);
 
 // One row of the results table.
 struct PacsRow {

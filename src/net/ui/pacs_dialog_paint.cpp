@@ -38,15 +38,15 @@ void PacsDialog::paintEvent(QPaintEvent*) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 
     // Header with the title and the close mark.
-    p.setFont(pacsFont(15, true));
+    p.setFont(linkFont(15, true));
     p.setPen(colours_.text);
     p.drawText(QRect(24, 0, width() - 84, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PACS"));
     if (hoverButton_ == 3) p.fillRect(closeRect(), colours_.hover);
-    p.setFont(pacsFont(16));
+    p.setFont(linkFont(16));
     p.drawText(closeRect(), Qt::AlignCenter, QString::fromUtf8("\u2715"));
 
     // Labels and field boxes.
-    p.setFont(pacsFont(13));
+    p.setFont(linkFont(13));
     for (int i = 0; i < kFieldCount; ++i) {
         p.setPen(colours_.dimText);
         p.drawText(QRect(labelX_[i], boxes_[i].y(), boxes_[i].x() - labelX_[i], boxes_[i].height()),
@@ -62,7 +62,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
         p.setBrush(!busy_ && hoverButton_ == index ? colours_.hover : colours_.face);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.setPen(busy_ ? colours_.disabledText : colours_.text);
-        p.setFont(pacsFont(15));
+        p.setFont(linkFont(15));
         p.drawText(r, Qt::AlignCenter, pacsText(key));
     };
     button(checkRect(), "pacsEcho2", 0);
@@ -75,7 +75,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
         if (kind == kSuccess || kind == kReachable) return colours_.accent;
         return colours_.text;
     };
-    p.setFont(pacsFont(13));
+    p.setFont(linkFont(13));
     const QRect echoRect(boxes_[kAet].right() + 12, 84, checkRect().left() - boxes_[kAet].right() - 20, 26);
     p.setPen(statusColour(echoKind_));
     p.drawText(echoRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
