@@ -18,6 +18,8 @@ QTransform imageTransform(const PaneGeometry& g) {
     return QTransform(ax.x - o.x, ax.y - o.y, ay.x - o.x, ay.y - o.y, o.x, o.y);
 }
 
+const VolumeState* gSource = nullptr;
+
 bool sliceFits(const PaneGeometry& g, std::span<const uint8_t> slice) {
     return g.columns > 0 && g.rows > 0 && slice.size() == size_t(g.columns) * g.rows;
 }
@@ -116,6 +118,26 @@ void drawPaneMask(QPainter& p, const VolumeState& state, const SeriesList& list,
     }
     if (edit.editMode && mouse && g.rect.contains(int(mouse->x()), int(mouse->y())))
         drawBrushOutline(p, g, *mouse, state.brush.brushRadius, accent);
+}
+
+void setPaneMaskSource(const VolumeState* state) { gSource = state; }
+
+const VolumeState* paneMaskSource() { return gSource; }
+
+bool binaryMaskSlice(const SeriesList& list, int32_t series, int32_t image, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!gSource || !gSource->edit.showBinary || series < 0 || image < 0 || size_t(series) >= list.size() ||
+        list[size_t(series)].reformatted)
+        return false;
+    return maskSliceOfImage(gSource->volume, gSource->mask, list, size_t(series), size_t(image), out);
+}
+
+void drawPaneMaskOverlay(QPainter& p, const SeriesList& list, const PaneGeometry& g, const QColor& accent) {
+    if (!gSource) return;
+    const MaskEditState& e = gSource->edit;
+    std::optional<QPointF> mouse;
+    if (e.mouseX >= 0) mouse = QPointF(e.mouseX, e.mouseY);
+    drawPaneMask(p, *gSource, list, g, mouse, accent);
 }
 
 } // namespace vel

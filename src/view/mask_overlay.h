@@ -48,4 +48,15 @@ void drawBrushOutline(QPainter& p, const PaneGeometry& g, QPointF mouse, int rad
 void drawPaneMask(QPainter& p, const VolumeState& state, const SeriesList& list, const PaneGeometry& g,
                   std::optional<QPointF> mouse, const QColor& accent);
 
+// The mask state the main window's panes show; the application sets it once (none by default).
+void setPaneMaskSource(const VolumeState* state);
+const VolumeState* paneMaskSource();
+
+// The slice the black-and-white view shows instead of image `image` of series `series`: only for
+// the volume's acquired series while `showBinary` is on. False when the pane shows its image.
+bool binaryMaskSlice(const SeriesList& list, int32_t series, int32_t image, std::vector<uint8_t>& out);
+
+// drawPaneMask with the application's state and the pointer it keeps; nothing without a source.
+void drawPaneMaskOverlay(QPainter& p, const SeriesList& list, const PaneGeometry& g, const QColor& accent);
+
 } // namespace vel

@@ -15,6 +15,7 @@ struct MaskEditState {
     bool floodArmed = false;
     bool showContour = true;
     bool showBinary = false;
+    int mouseX = -1, mouseY = -1; // the pointer over the viewport while editing, for the brush outline
 };
 
 struct VolumeState {

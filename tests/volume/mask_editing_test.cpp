@@ -182,3 +182,19 @@ TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
     EXPECT_EQ(canvas.pixelColor(60, 20), QColor(Qt::black));
     EXPECT_EQ(at(4.5, 4.5), QColor(70, 200, 70));
 }
+
+TEST(MaskOverlay, BlackAndWhiteViewOnlyOnTheAcquiredSeries) {
+    Fixture f;
+    toggleMaskEditMode(f.ctx);
+    paintSphere(f.state.mask, f.state.volume, 5, 4, 2, 1, 1);
+    setPaneMaskSource(&f.state);
+    std::vector<uint8_t> slice;
+    EXPECT_FALSE(binaryMaskSlice(f.list, 0, 2, slice)); // the view is off
+    f.state.edit.showBinary = true;
+    ASSERT_TRUE(binaryMaskSlice(f.list, 0, 2, slice));
+    EXPECT_EQ(std::count(slice.begin(), slice.end(), 255), 5); // the ball's cut through slice 2
+    EXPECT_FALSE(binaryMaskSlice(f.list, 1, 4, slice));        // reformats keep their image
+    EXPECT_FALSE(binaryMaskSlice(f.list, 0, 99, slice));
+    setPaneMaskSource(nullptr);
+    EXPECT_FALSE(binaryMaskSlice(f.list, 0, 2, slice));
+}
