@@ -10,7 +10,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kMinHu = -1000.0f, kMaxHu = 2500.0f, kMinWindow = 50.0f;
 constexpr float kSoftEdgeHu = 30.0f;
 
-constexpr const char* kPresetNames[kPresetCount] = {
+constexpr const char* kPresetNames[kRenderPresetCount] = {
     "Кости",          "Мягкие ткани", "Кожа",    "Кости и кожа",   "Ангио",     "Дыхательные пути",
     "Кости ч/б",      "Кожа ч/б",     "MIP ч/б", "MIP ч/б инверт", "MinIP ч/б", "X-Ray ч/б",
     "Изоповерхность", "Своё"};
@@ -122,7 +122,7 @@ TransferTable paletteForPreset(const RenderSettings& settings, int index) {
     return index == kCustomPreset ? customPalette(settings.custom) : basePalette(index);
 }
 
-const char* presetName(int index) { return kPresetNames[std::clamp(index, 0, kPresetCount - 1)]; }
+const char* presetName(int index) { return kPresetNames[std::clamp(index, 0, kRenderPresetCount - 1)]; }
 const char* baseShortName(int k) { return kBaseNames[std::clamp(k, 0, kBaseCount - 1)]; }
 
 ShadingMode shadingModeForPreset(int index) {

@@ -15,7 +15,7 @@ inline constexpr int kTransferSize = 256;
 using TransferTable = std::array<TransferEntry, kTransferSize>;
 
 inline constexpr int kBaseCount = 13;
-inline constexpr int kPresetCount = 14;
+inline constexpr int kRenderPresetCount = 14;
 inline constexpr int kCustomPreset = 13;
 
 enum class ShadingMode { composite = 0, mip = 1, invertedMip = 2, minIp = 3, xray = 4, isosurface = 5 };

@@ -400,11 +400,14 @@ Vec3 renderVrPixel(const VrScene& scene, const RenderConstants& k, int x, int y,
 }
 
 void renderVrCpu(const VrScene& scene, const RenderConstants& k, int width, int height, uint32_t* out,
-                 int stride, unsigned threads) {
+                 int stride, int firstRow, int endRow, unsigned threads) {
     auto byte = [](float v) { return uint32_t(std::lround(sat(v) * 255.0f)); };
+    firstRow = std::clamp(firstRow, 0, height);
+    endRow = std::clamp(endRow, firstRow, height);
     forEachRowParallel(
-        height,
-        [&](int y) {
+        endRow - firstRow,
+        [&](int band) {
+            const int y = firstRow + band;
             uint32_t* row = out + size_t(y) * size_t(stride);
             for (int x = 0; x < width; ++x) {
                 const Vec3 c = renderVrPixel(scene, k, x, y, width, height);

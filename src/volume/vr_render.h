@@ -68,10 +68,10 @@ struct VrScene {
     const VrSlice& slice;
 };
 
-// One frame of width x height pixels as 0xFFRRGGBB, rows `stride` pixels apart, top row first.
-// Rows are spread over `threads` threads (0: every core).
+// Rows firstRow...endRow - 1 of a frame of width x height pixels as 0xFFRRGGBB into `out` (the
+// frame's top row; rows `stride` pixels apart). Rows are spread over `threads` threads (0: every core).
 void renderVrCpu(const VrScene& scene, const RenderConstants& k, int width, int height, uint32_t* out,
-                 int stride, unsigned threads = 0);
+                 int stride, int firstRow, int endRow, unsigned threads = 0);
 
 // The colour of one pixel, channels 0...1 (exposed for the tests).
 Vec3 renderVrPixel(const VrScene& scene, const RenderConstants& k, int x, int y, int width, int height);

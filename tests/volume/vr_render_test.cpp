@@ -193,7 +193,7 @@ TEST(VrRender, RealMrShowsDetailInEveryMode) {
         f.settings.isoIndex = 2;
         const RenderConstants k = makeRenderConstants(f.settings, f.camera, vol, f.transfer, f.slice, 64, 48);
         std::vector<uint32_t> img(64 * 48);
-        renderVrCpu({vol, f.transfer, f.slice}, k, 64, 48, img.data(), 64);
+        renderVrCpu({vol, f.transfer, f.slice}, k, 64, 48, img.data(), 64, 0, 48);
         EXPECT_GE(std::set<uint32_t>(img.begin(), img.end()).size(), 8u);
     }
 }

@@ -67,7 +67,7 @@ bool parseArgs(int argc, char** argv, RenderArgs& a) {
             if (!found) return false;
             a.preset = found->preset;
         } else if (!std::strcmp(key, "--preset")) {
-            if (!parseInt(value, 0, vel::kPresetCount - 1, a.preset)) return false;
+            if (!parseInt(value, 0, vel::kRenderPresetCount - 1, a.preset)) return false;
         } else if (!std::strcmp(key, "--view")) {
             if (!parseInt(value, 0, vel::kStandardViewCount - 1, a.view)) return false;
         } else if (!std::strcmp(key, "--size")) {

@@ -185,10 +185,11 @@ void VrGl::uploadSlice(const VrSlice& slice) {
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void VrGl::draw(const RenderConstants& k, int width, int height) {
-    if (!gl_ || width < 1 || height < 1) return;
+void VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, int endRow) {
+    if (!gl_ || width < 1 || height < 1 || endRow <= firstRow) return;
     gl_->glViewport(0, 0, width, height);
-    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glEnable(GL_SCISSOR_TEST);
+    gl_->glScissor(0, height - endRow, width, endRow - firstRow);
     gl_->glDisable(GL_BLEND);
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glUseProgram(program_);
@@ -208,6 +209,7 @@ void VrGl::draw(const RenderConstants& k, int width, int height) {
         gl_->glBindTexture(u == kTransfer || u == kSlice ? GL_TEXTURE_2D : GL_TEXTURE_3D, 0);
     }
     gl_->glUseProgram(0);
+    gl_->glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace vel

@@ -28,8 +28,8 @@ class VrGl {
     void uploadTransfer(const TransferTable& table);
     void uploadSlice(const VrSlice& slice);
 
-    // One frame into the bound framebuffer's (0, 0, width, height).
-    void draw(const RenderConstants& k, int width, int height);
+    // Rows firstRow...endRow - 1 (top-down) of a width x height frame into the bound framebuffer.
+    void draw(const RenderConstants& k, int width, int height, int firstRow, int endRow);
 
   private:
     enum Unit { kDensity, kRegion, kBricks, kGradient, kTransfer, kSlice, kUnits };

@@ -4,6 +4,8 @@
 
 #include <QOpenGLFunctions>
 
+#include <cstring>
+
 namespace vel {
 namespace {
 
@@ -96,34 +98,46 @@ void VrRenderer::setCfd(const CfdDrawData* data) {
     context_.doneCurrent();
 }
 
-bool VrRenderer::renderGl(const RenderConstants& k, QImage& out) {
+bool VrRenderer::renderGl(const RenderConstants& k, QImage& out, int firstRow, int endRow) {
     if (!makeCurrent()) return false;
     if (!target_ || target_->size() != out.size())
         target_ = std::make_unique<QOpenGLFramebufferObject>(out.size());
     const bool bound = target_->isValid() && target_->bind();
     if (bound) {
-        gl_->draw(k, out.width(), out.height());
+        const int rows = endRow - firstRow;
+        gl_->draw(k, out.width(), out.height(), firstRow, endRow);
         if (cfd_ && cfdGl_) cfdGl_->draw(cfdView(k), cfdTurbulence_, out.width(), out.height());
         // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
-        context_.functions()->glReadPixels(0, 0, out.width(), out.height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                                           out.bits());
-        out.mirror();
+        band_ = QImage(out.width(), rows, QImage::Format_RGB32);
+        context_.functions()->glReadPixels(0, out.height() - endRow, out.width(), rows, GL_BGRA,
+                                           GL_UNSIGNED_BYTE, band_.bits());
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(out.scanLine(firstRow + r), band_.constScanLine(rows - 1 - r),
+                        size_t(out.width()) * 4);
         target_->release();
     }
     context_.doneCurrent();
     return bound && context_.isValid();
 }
 
-QImage VrRenderer::render(const RenderConstants& k, int width, int height) {
-    QImage out(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    if (gl_ && !renderGl(k, out)) dropGl("контекст потерян");
+void VrRenderer::renderRows(const RenderConstants& k, QImage& frame, int firstRow, int endRow) {
+    firstRow = std::clamp(firstRow, 0, frame.height());
+    endRow = std::clamp(endRow, firstRow, frame.height());
+    if (endRow == firstRow) return;
+    if (gl_ && !renderGl(k, frame, firstRow, endRow)) dropGl("контекст потерян");
     const bool cpuCfd = cfd_ && (!gl_ || !cfdGl_);
     if (!gl_)
-        renderVrCpu(scene_, k, out.width(), out.height(), reinterpret_cast<uint32_t*>(out.bits()),
-                    int(out.bytesPerLine() / 4));
-    if (cpuCfd)
-        drawCfdCpu(*cfd_, cfdTurbulence_, cfdView(k), out.width(), out.height(),
-                   reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
+        renderVrCpu(scene_, k, frame.width(), frame.height(), reinterpret_cast<uint32_t*>(frame.bits()),
+                    int(frame.bytesPerLine() / 4), firstRow, endRow);
+    // The CPU's CFD lines cross every row: they go over the frame once its last band is done.
+    if (cpuCfd && endRow == frame.height())
+        drawCfdCpu(*cfd_, cfdTurbulence_, cfdView(k), frame.width(), frame.height(),
+                   reinterpret_cast<uint32_t*>(frame.bits()), int(frame.bytesPerLine() / 4));
+}
+
+QImage VrRenderer::render(const RenderConstants& k, int width, int height) {
+    QImage out(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    renderRows(k, out, 0, out.height());
     return out;
 }
 

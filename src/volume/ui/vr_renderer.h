@@ -40,11 +40,14 @@ class VrRenderer {
     // The frame (Format_RGB32, width x height). A failing OpenGL context hands over to the CPU for
     // good, with a log line.
     QImage render(const RenderConstants& k, int width, int height);
+    // Rows firstRow...endRow - 1 of `frame` (Format_RGB32, the frame's full size), the rest kept:
+    // a full frame can be made in bands between input events.
+    void renderRows(const RenderConstants& k, QImage& frame, int firstRow, int endRow);
 
   private:
     bool makeCurrent();
     void dropGl(const char* why);
-    bool renderGl(const RenderConstants& k, QImage& out);
+    bool renderGl(const RenderConstants& k, QImage& out, int firstRow, int endRow);
 
     VrScene scene_;
     QOffscreenSurface surface_;
@@ -54,6 +57,7 @@ class VrRenderer {
     const CfdDrawData* cfd_ = nullptr;
     bool cfdTurbulence_ = false;
     std::unique_ptr<QOpenGLFramebufferObject> target_;
+    QImage band_; // rows read back, bottom-up
     std::string glError_;
 };
 

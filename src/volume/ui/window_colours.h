@@ -16,6 +16,7 @@ struct WindowColours {
     QColor onAccent{0x05, 0x20, 0x29};    // c11
     QColor hover{0x27, 0x29, 0x2D};       // c12 over c4
     QColor controlFace{0x27, 0x2A, 0x2F}; // edit boxes
+    QColor overlayText{0xF2, 0xD3, 0x6B}; // c15, texts drawn over images
 };
 
 } // namespace vel

@@ -1,0 +1,436 @@
+#include "volume/ui/vr_window.h"
+
+#include "load/app_data.h"
+#include "load/log.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+namespace vel {
+namespace {
+
+const QString kTitle = QStringLiteral("VELDOR VR");
+
+void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
+    for (const vr::MenuEntry& e : entries) {
+        if (e.separatorBefore) menu.addSeparator();
+        if (!e.submenu.empty()) {
+            QMenu* sub = menu.addMenu(e.text);
+            fillMenu(*sub, e.submenu);
+            continue;
+        }
+        QAction* a = menu.addAction(e.text);
+        a->setData(e.id);
+        a->setCheckable(e.checked);
+        a->setChecked(e.checked);
+        a->setEnabled(e.enabled);
+    }
+}
+
+} // namespace
+
+VrWindow::VrWindow(VrSettings& settings, const Mask* mask, WindowPrompts& prompts, Options options,
+                   QWidget* parent)
+    : QWidget(parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), mask_(mask),
+      prompts_(prompts), options_(options) {
+    setObjectName(QStringLiteral("veldor_vr"));
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::SizeAllCursor);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!options.embedded) resize(kWidth, kHeight);
+    if (options.embedded) selectPreset(settings_.render, 3);
+    transfer_ = makeTransfer(paletteForPreset(settings_.render, settings_.render.preset));
+    resetCamera(camera_, volume_.half, 0);
+    buildToolbar();
+
+    progressTimer_.setInterval(100);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { update(); });
+    restTimer_.setSingleShot(true);
+    connect(&restTimer_, &QTimer::timeout, this, [this] {
+        refineTimer_.start(0);
+        update();
+    });
+    refineTimer_.setSingleShot(true);
+    connect(&refineTimer_, &QTimer::timeout, this, [this] { refineStep(); });
+    rotateTimer_.setInterval(kRotateMs);
+    connect(&rotateTimer_, &QTimer::timeout, this, [this] {
+        autoRotateStep(camera_);
+        moved();
+    });
+    sliceTimer_.setInterval(kSliceMs);
+    connect(&sliceTimer_, &QTimer::timeout, this, [this] { pollSlice(); });
+}
+
+VrWindow::~VrWindow() { stopWorker(); }
+
+void VrWindow::stopWorker() {
+    progress_.cancel = true;
+    if (worker_.joinable()) worker_.join();
+    busy_ = false;
+}
+
+void VrWindow::startBuild(const Series& series) {
+    stopWorker();
+    progress_.cancel = false;
+    progress_.percent = 0;
+    busy_ = true;
+    progressTimer_.start();
+    // The worker reads its own copy and writes only built_ until it reports.
+    worker_ = std::thread([this, copy = series] {
+        std::string message;
+        const bool ok = buildVrVolume(built_, copy, message, &progress_);
+        QMetaObject::invokeMethod(
+            this, [this, ok] { finishBuild(ok); }, Qt::QueuedConnection);
+    });
+}
+
+bool VrWindow::buildNow(const Series& series) {
+    std::string message;
+    if (!buildVrVolume(built_, series, message)) {
+        prompts_.message(this, WindowPrompts::Icon::warning, kTitle, QString::fromUtf8(kMsgVrBuildFailed));
+        return false;
+    }
+    becomeReady();
+    return true;
+}
+
+void VrWindow::finishBuild(bool ok) {
+    if (worker_.joinable()) worker_.join();
+    const bool cancelled = progress_.cancel.load();
+    busy_ = false;
+    progressTimer_.stop();
+    if (cancelled) return;
+    if (!ok) {
+        prompts_.message(this, WindowPrompts::Icon::warning, kTitle, QString::fromUtf8(kMsgVrBuildFailed));
+        emit built(false);
+        close();
+        return;
+    }
+    becomeReady();
+    emit built(true);
+}
+
+void VrWindow::becomeReady() {
+    volume_ = std::move(built_);
+    built_ = {};
+    renderer_ = std::make_unique<VrRenderer>(VrScene{volume_, transfer_, slice_}, options_.tryGl);
+    if (options_.tryGl && !renderer_->usesGl())
+        logf("openVrWindow: OpenGL 3.3 недоступен (%s), рендеринг на CPU", renderer_->glError().c_str());
+    renderer_->volumeChanged();
+    uploadTransfer();
+    ready_ = true;
+    if (camera_.view >= 0) {
+        const QRect area = renderArea();
+        camera_.distance =
+            fitDistance(camera_, volume_.half, float(area.width()) / float(std::max(1, area.height())));
+    }
+    syncToolbar();
+    moved();
+}
+
+void VrWindow::uploadTransfer() {
+    transfer_ = makeTransfer(paletteForPreset(settings_.render, settings_.render.preset));
+    if (renderer_) renderer_->transferChanged();
+    sceneChanged();
+}
+
+std::filesystem::path VrWindow::snapshotFolder() {
+    const std::filesystem::path base = appDataDir();
+    return base.empty() ? base : base / "vr-snaps";
+}
+
+void VrWindow::buildToolbar() {
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QString::number(vr::kToolbarId));
+    toolbar_->setAutoFillBackground(true);
+    QPalette pal = toolbar_->palette();
+    pal.setColor(QPalette::Window, colours_.toolbar);
+    pal.setColor(QPalette::ButtonText, colours_.text);
+    pal.setColor(QPalette::Button, colours_.toolbar);
+    toolbar_->setPalette(pal);
+    auto* row = new QHBoxLayout(toolbar_);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(2);
+    for (const vr::ToolbarSlot& slot : vr::toolbarSlots()) {
+        if (!slot.id) {
+            row->addSpacing(10);
+            continue;
+        }
+        auto* b = new QToolButton(toolbar_);
+        b->setText(slot.label);
+        b->setToolTip(slot.tooltip);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        const int id = slot.id;
+        const bool arrowAndClick = id == vr::kSaveButton || id == vr::kSnapshotsButton;
+        const bool toggles = id == vr::kOverlayButton || id == vr::kOrbitButton || id == vr::kRotateButton ||
+                             id == vr::kPanButton || id == vr::kZoomButton || id == vr::kMeasureButton;
+        b->setCheckable(toggles);
+        if (arrowAndClick) {
+            // The button acts; its arrow opens the menu.
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+            auto* menu = new QMenu(b);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
+                menu->clear();
+                fillMenu(*menu, menuEntries(id));
+            });
+            connect(menu, &QMenu::triggered, this, [this](QAction* a) { runMenuItem(a->data().toInt()); });
+            b->setMenu(menu);
+        }
+        connect(b, &QToolButton::clicked, this,
+                [this, b, id] { toolbarCommand(id, b->mapToGlobal(QPoint(0, b->height()))); });
+        buttons_[id] = b;
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
+    syncToolbar();
+}
+
+QToolButton* VrWindow::toolbarButton(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void VrWindow::syncToolbar() {
+    auto set = [this](int id, bool on) {
+        if (QToolButton* b = toolbarButton(id)) b->setChecked(on);
+    };
+    set(vr::kOverlayButton, overlays_);
+    set(vr::kOrbitButton, rotateTimer_.isActive());
+    set(vr::kRotateButton, mouseMode_ == MouseMode::rotate);
+    set(vr::kPanButton, mouseMode_ == MouseMode::pan);
+    set(vr::kZoomButton, mouseMode_ == MouseMode::zoom);
+    set(vr::kMeasureButton, mouseMode_ == MouseMode::measure);
+}
+
+QRect VrWindow::renderArea() const {
+    return QRect(0, kToolbarHeight, width(), std::max(1, height() - kToolbarHeight));
+}
+
+std::vector<vr::MenuEntry> VrWindow::menuEntries(int buttonId) const {
+    vr::MenuState s;
+    s.view = camera_.view;
+    s.preset = settings_.render.preset;
+    s.gpu = usesGl();
+    s.sliceOn = settings_.sliceOn;
+    s.regionMode = settings_.regionMode;
+    s.isoIndex = settings_.isoIndex;
+    s.snapshots = !snapshots_.paths.empty();
+    return vr::menuEntries(buttonId, s);
+}
+
+void VrWindow::popupMenu(int buttonId, QPoint at) {
+    QMenu menu(this);
+    fillMenu(menu, menuEntries(buttonId));
+    if (QAction* chosen = menu.exec(at)) runMenuItem(chosen->data().toInt());
+}
+
+void VrWindow::toolbarCommand(int id, QPoint menuAt) {
+    if (!ready_) return syncToolbar();
+    switch (id) {
+    case vr::kViewsButton:
+    case vr::kWindowButton:
+    case vr::kPresetsButton:
+    case vr::kSettingsButton:
+        return popupMenu(id, menuAt);
+    case vr::kSaveButton:
+        return savePng();
+    case vr::kPrintButton:
+        return printView();
+    case vr::kOverlayButton:
+        overlays_ = !overlays_;
+        syncToolbar();
+        return update();
+    case vr::kRotateButton:
+        return setMouseMode(MouseMode::rotate);
+    case vr::kPanButton:
+        return setMouseMode(MouseMode::pan);
+    case vr::kZoomButton:
+        return setMouseMode(MouseMode::zoom);
+    case vr::kMeasureButton:
+        return setMouseMode(MouseMode::measure);
+    case vr::kSnapshotsButton:
+        return takeSnapshot();
+    case vr::kOrbitButton:
+        return toggleAutoRotation();
+    case vr::kCfdButton:
+        if (cfdCommand) return cfdCommand(*this);
+        prompts_.message(this, WindowPrompts::Icon::information, kTitle,
+                         QStringLiteral("Просмотр CFD-пакетов пока недоступен."));
+        return;
+    case vr::kScreenButton:
+        return toggleFullScreen();
+    default:
+        return;
+    }
+}
+
+void VrWindow::runMenuItem(int item) {
+    if (!ready_) return;
+    if (item >= vr::kViewFirst && item < vr::kViewFirst + kStandardViewCount) {
+        selectStandardView(camera_, item - vr::kViewFirst);
+        return moved();
+    }
+    if (item >= vr::kPresetFirst && item < vr::kPresetFirst + kRenderPresetCount)
+        return selectPresetIndex(item - vr::kPresetFirst);
+    if (item >= vr::kRegionFirst && item < vr::kRegionFirst + kRegionModes)
+        return setRegionMode(item - vr::kRegionFirst);
+    if (item >= vr::kIsoFirst && item < vr::kIsoFirst + 3) {
+        settings_.isoIndex = item - vr::kIsoFirst;
+        return moved();
+    }
+    switch (item) {
+    case vr::kSavePng:
+        return savePng();
+    case vr::kQuality:
+        return openSettingsWindow();
+    case vr::kSliceOn:
+        return toggleSlice();
+    case vr::kSnapTake:
+        return takeSnapshot();
+    case vr::kSnapNext:
+        return showNextSnapshot();
+    case vr::kSnapPrevious:
+        return showPreviousSnapshot();
+    case vr::kSnapLoad:
+        return loadSnapshot();
+    case vr::kSnapSave:
+        return saveSnapshotCopy();
+    default:
+        return;
+    }
+}
+
+void VrWindow::selectPresetIndex(int index) {
+    selectPreset(settings_.render, index);
+    uploadTransfer();
+}
+
+void VrWindow::setMouseMode(MouseMode mode) {
+    mouseMode_ = mode;
+    pending_.reset();
+    syncToolbar();
+    update();
+}
+
+void VrWindow::toggleAutoRotation() {
+    if (rotateTimer_.isActive())
+        rotateTimer_.stop();
+    else
+        rotateTimer_.start();
+    syncToolbar();
+    moved();
+}
+
+void VrWindow::toggleSlice() {
+    settings_.sliceOn = !settings_.sliceOn;
+    if (settings_.sliceOn) {
+        sliceTimer_.start();
+        pollSlice();
+    } else {
+        sliceTimer_.stop();
+    }
+    sceneChanged();
+}
+
+void VrWindow::setRegionMode(int mode) {
+    settings_.regionMode = std::clamp(mode, 0, kRegionModes - 1);
+    if (mask_ && refreshRegion(volume_, *mask_) && renderer_) renderer_->regionChanged();
+    sceneChanged();
+}
+
+void VrWindow::cycleRegionMode() { setRegionMode((settings_.regionMode + 1) % kRegionModes); }
+
+void VrWindow::toggleFullScreen() {
+    if (options_.embedded) return;
+    fullscreen_ = !fullscreen_;
+    if (fullscreen_)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void VrWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (toolbar_) toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
+    measurements_.clear();
+    pending_.reset();
+    moved();
+}
+
+void VrWindow::closeEvent(QCloseEvent* e) {
+    // A running build is stopped and joined before anything it writes goes away.
+    stopWorker();
+    progressTimer_.stop();
+    rotateTimer_.stop();
+    sliceTimer_.stop();
+    restTimer_.stop();
+    refineTimer_.stop();
+    settings_.sliceOn = false;
+    ready_ = false;
+    renderer_.reset();
+    e->accept();
+}
+
+bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, const Mask* mask, WindowPrompts& prompts,
+                  const Series& series, bool background, const std::function<void(VrWindow&)>& setUp) {
+    if (window) {
+        if (window->isWindow()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+        return true;
+    }
+    auto* w = new VrWindow(settings, mask, prompts, {});
+    if (setUp) setUp(*w);
+    if (background) {
+        w->show();
+        w->startBuild(series);
+    } else if (!w->buildNow(series)) {
+        delete w;
+        return false;
+    } else {
+        w->show();
+    }
+    window = w;
+    return true;
+}
+
+bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, const Mask* mask,
+                   WindowPrompts& prompts, const Series& series, bool background,
+                   const std::function<void(VrWindow&)>& setUp) {
+    if (window) {
+        if (window->isWindow()) {
+            window->raise();
+            window->activateWindow();
+        }
+        return true;
+    }
+    if (!parent) return false;
+    VrWindow::Options options;
+    options.embedded = true;
+    auto* w = new VrWindow(settings, mask, prompts, options, parent);
+    w->setGeometry(parent->rect());
+    if (setUp) setUp(*w);
+    if (background) {
+        w->show();
+        w->startBuild(series);
+    } else if (!w->buildNow(series)) {
+        delete w;
+        return false;
+    } else {
+        w->show();
+    }
+    window = w;
+    return true;
+}
+
+} // namespace vel

@@ -1,0 +1,220 @@
+#pragma once
+// "VELDOR VR" ("veldor_vr", 1100 x 620): the volume renderer over a series, with its toolbar,
+// menus, keys, orientation cube, head-up display, measuring, snapshots, PNG and print. The same
+// class is the embedded form laid over a rectangle of another window. The volume builds on a
+// worker thread; frames drawn while the view moves use the adaptive resolution, and the full
+// frame is made in bands between input events once the input rests.
+
+#include "dicom/series.h"
+#include "volume/ui/vr_menus.h"
+#include "volume/ui/vr_renderer.h"
+#include "volume/ui/window_colours.h"
+#include "volume/ui/window_prompts.h"
+#include "volume/vr_adaptive.h"
+#include "volume/vr_slice.h"
+#include "volume/vr_snapshots.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+class QToolButton;
+
+namespace vel {
+
+class VrWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 1100, kHeight = 620;
+    static constexpr int kToolbarHeight = 40;
+    static constexpr int kHudHeight = 22;
+    static constexpr int kRotateMs = 30, kSliceMs = 250, kRestMs = 160;
+    enum class MouseMode { rotate = 0, pan = 1, zoom = 2, measure = 3 };
+
+    struct Options {
+        bool tryGl = true;     // the GLSL ray caster when OpenGL 3.3 can be had
+        bool embedded = false; // a child laid over the parent's rectangle
+    };
+
+    // `mask` (may be null) is the segmentation the region follows; it must outlive the window.
+    VrWindow(VrSettings& settings, const Mask* mask, WindowPrompts& prompts, Options options,
+             QWidget* parent = nullptr);
+    ~VrWindow() override;
+
+    // Builds the volume of a copy of the series on a worker thread; the window shows its progress.
+    void startBuild(const Series& series);
+    // Builds at once; false (with the message shown) when the series does not build.
+    bool buildNow(const Series& series);
+    bool ready() const { return ready_; }
+    bool building() const { return busy_.load(); }
+
+    // What the main window's active pane shows, polled while the slice display is on.
+    std::function<SliceRequest()> activeSlice;
+    // Files dropped on the window go to the main window's loading.
+    std::function<void(const std::vector<std::filesystem::path>&)> dropPaths;
+    // The CFD overlay: its toolbar slot and key B, key T, and its geometry drawn over each frame
+    // before the overlays. Unset, the slot says the package viewer is not available yet.
+    std::function<void(VrWindow&)> cfdCommand;
+    std::function<void(VrWindow&)> cfdColouring;
+    std::function<void(QPainter&, const RenderConstants&, QSize)> geometryPass;
+
+    // A toolbar slot: buttons act, drop-downs open their menu at `menuAt`.
+    void toolbarCommand(int id, QPoint menuAt);
+    std::vector<vr::MenuEntry> menuEntries(int buttonId) const;
+    void runMenuItem(int item);
+    QToolButton* toolbarButton(int id) const;
+
+    void selectPresetIndex(int index);
+    void setMouseMode(MouseMode mode);
+    void takeSnapshot();
+    void showNextSnapshot();
+    void showPreviousSnapshot();
+    void loadSnapshot();
+    void saveSnapshotCopy();
+    void savePng();
+    void printView();
+    void toggleFullScreen();
+    void toggleAutoRotation();
+    void toggleSlice();
+    void cycleRegionMode();
+    void setRegionMode(int mode);
+    void openSettingsWindow();
+
+    // State, for the tests and the self-test.
+    const VrCamera& camera() const { return camera_; }
+    VrCamera& camera() { return camera_; }
+    const VrSettings& settings() const { return settings_; }
+    MouseMode mouseMode() const { return mouseMode_; }
+    bool overlays() const { return overlays_; }
+    bool autoRotating() const { return rotateTimer_.isActive(); }
+    bool isFullScreenMode() const { return fullscreen_; }
+    bool usesGl() const { return renderer_ && renderer_->usesGl(); }
+    const SnapshotList& snapshots() const { return snapshots_; }
+    struct Measurement {
+        QPoint a, b;
+        float mm = 0;
+    };
+    const std::vector<Measurement>& measurements() const { return measurements_; }
+    bool pendingMeasure() const { return pending_.has_value(); }
+    const VrVolume& volume() const { return volume_; }
+    const VrSlice& slice() const { return slice_; }
+    int buildPercent() const { return progress_.percent.load(); }
+    // The render area: the client area below the toolbar.
+    QRect renderArea() const;
+    // The face of the orientation cube under a point (standard view 0...5), or -1.
+    int cubeViewAt(QPoint pos) const;
+    // The whole client area as last drawn (black behind the toolbar), overlays included: what
+    // snapshots, PNG and print read. Empty before the first frame.
+    QImage backBuffer() const { return backBuffer_; }
+    // Whether the live view last drew the full-resolution frame of the current view.
+    bool showsFullFrame() const;
+    // Draws the live frame at full resolution now (the self-test and the tests wait on nothing).
+    void renderFullFrameNow();
+    static std::filesystem::path snapshotFolder();
+
+  signals:
+    void built(bool ok);
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+  private:
+    void buildToolbar();
+    void syncToolbar();
+    void finishBuild(bool ok);
+    void becomeReady();
+    void stopWorker();
+    void uploadTransfer();
+    void popupMenu(int buttonId, QPoint at);
+    // vr_window_paint.cpp
+    RenderConstants constants(int width, int height) const;
+    void refreshRegionForFrame();
+    void drawLiveFrame(QPainter& p, const QRect& area);
+    void refineStep();
+    void drawBuilding(QPainter& p);
+    void drawOverlays(QPainter& p, const QRect& area);
+    void drawCube(QPainter& p, const QRect& area);
+    void drawHud(QPainter& p, const QRect& area);
+    void drawMeasurements(QPainter& p);
+    void drawSnapshot(QPainter& p, const QRect& area);
+    // vr_window_input.cpp
+    // The view or a setting changed: reduced frames until the input rests.
+    void moved();
+    void sceneChanged();
+    void measureClick(QPoint pos);
+    void pollSlice();
+
+    VrSettings& settings_;
+    const Mask* mask_;
+    WindowPrompts& prompts_;
+    Options options_;
+    WindowColours colours_;
+    VrVolume volume_;
+    VrTransfer transfer_;
+    VrSlice slice_;
+    SliceKey sliceKey_;
+    VrCamera camera_;
+    std::unique_ptr<VrRenderer> renderer_;
+    bool ready_ = false;
+
+    // The background build: the worker owns `built_` until it reports.
+    std::thread worker_;
+    std::atomic<bool> busy_{false};
+    VrBuildProgress progress_;
+    VrVolume built_;
+    QTimer progressTimer_;
+
+    QWidget* toolbar_ = nullptr;
+    std::map<int, QToolButton*> buttons_;
+    MouseMode mouseMode_ = MouseMode::rotate;
+    bool overlays_ = true;
+    bool fullscreen_ = false;
+    SnapshotList snapshots_;
+    std::vector<Measurement> measurements_;
+    std::optional<std::pair<QPoint, Vec3>> pending_;
+    bool dragging_ = false;
+    QPoint dragOrigin_;
+
+    // Frames: `fast_` the last reduced frame while moving; `full_` the full-resolution frame being
+    // made in bands, `fullKey_` what it shows and `fullRows_` how many rows are done.
+    AdaptiveResolution adaptive_;
+    QElapsedTimer lastMove_;
+    QImage fast_, full_;
+    QByteArray fastKey_, fullKey_;
+    int fullRows_ = 0;
+    int sceneVersion_ = 0; // bumped when a texture (table, region, slice) changes
+    double secondsPerRow_ = 0;
+    QTimer restTimer_, refineTimer_, rotateTimer_, sliceTimer_;
+    QImage backBuffer_;
+};
+
+// The one 3D window of the process: raises it when it exists; else creates it, top-level, and
+// builds the series (in the background, or at once: a series that does not build gets its box
+// and no window). `setUp` runs on a new window before it shows.
+bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, const Mask* mask, WindowPrompts& prompts,
+                  const Series& series, bool background, const std::function<void(VrWindow&)>& setUp = {});
+
+// The embedded form over `parent`'s client area, starting with preset 3; an existing 3D window is
+// raised (top-level) or left as it is (embedded). The parent places, sizes and destroys it.
+bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, const Mask* mask,
+                   WindowPrompts& prompts, const Series& series, bool background,
+                   const std::function<void(VrWindow&)>& setUp = {});
+
+} // namespace vel

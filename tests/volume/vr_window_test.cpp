@@ -1,0 +1,410 @@
+// The 3D window driven like a user would: the background build, toolbar slots, menus, keys, mouse,
+// measuring, snapshots, PNG, print, the settings window and the embedded form, on a synthetic CT.
+
+#include "fake_prompts.h"
+#include "qt_app.h"
+#include "synthetic_series.h"
+#include "temp_dir.h"
+#include "volume/clut_file.h"
+#include "volume/ui/vr_settings_dialog.h"
+#include "volume/ui/vr_window.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace vel;
+using namespace volume_test;
+namespace fs = std::filesystem;
+using testing_support::qtApp;
+
+namespace {
+
+// A bone ball in soft tissue inside air, 40 x 32 x 24, 1 mm voxels.
+Series phantom(int slices = 24) {
+    SeriesShape s;
+    s.columns = 40;
+    s.rows = 32;
+    s.slices = slices;
+    s.step = 1.0f;
+    Series series = makeSeries(s, [](int x, int y, int z) {
+        const int dx = x - 20, dy = y - 16, dz = z - 12;
+        if (dx * dx + dy * dy + dz * dz <= 36) return int16_t(900);
+        if (x >= 4 && x < 36 && y >= 4 && y < 28 && z >= 2 && z < 22) return int16_t(40);
+        return int16_t(-1000);
+    });
+    for (DicomImage& im : series.images) im.pixelSpacingX = im.pixelSpacingY = 1.0f;
+    return series;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+int litPixels(const QImage& img, const QRect& area) {
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3) lit += (img.pixel(x, y) & 0xFFFFFF) != 0;
+    return lit;
+}
+
+class VrWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qtApp();
+        qputenv("LOCALAPPDATA", QByteArray::fromStdString(appData.path().string()));
+    }
+    void TearDown() override {
+        if (window) delete window.data();
+    }
+    // A ready top-level window, built in the background.
+    VrWindow& open(const Series& series) {
+        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, series, true));
+        EXPECT_TRUE(waitFor([&] { return window && window->ready(); }));
+        window->renderFullFrameNow();
+        return *window;
+    }
+
+    testing_support::TempDir appData;
+    VrSettings settings;
+    Mask mask;
+    FakePrompts prompts;
+    QPointer<VrWindow> window;
+};
+
+} // namespace
+
+TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(), true));
+    EXPECT_EQ(window->windowTitle(), "VELDOR VR");
+    EXPECT_EQ(window->objectName(), "veldor_vr");
+    EXPECT_EQ(window->size(), QSize(1100, 620));
+    ASSERT_TRUE(waitFor([&] { return window->ready(); }));
+    EXPECT_FALSE(window->building());
+    window->renderFullFrameNow();
+    const QImage frame = window->backBuffer();
+    EXPECT_GT(litPixels(frame, window->renderArea().adjusted(0, 0, 0, -30)), 200);
+    // The band behind the toolbar is black in the frame snapshots and PNG read.
+    EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), VrWindow::kToolbarHeight)), 0);
+    // Opening again raises the same window.
+    QPointer<VrWindow> same = window;
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(), true));
+    EXPECT_EQ(window, same);
+}
+
+TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
+    Series one = phantom();
+    one.images.resize(1);
+    EXPECT_FALSE(openVrWindow(window, settings, &mask, prompts, one, false));
+    EXPECT_TRUE(window.isNull());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "VELDOR VR");
+    EXPECT_EQ(prompts.lastText().toStdString(), kMsgVrBuildFailed);
+    // In the background the window says so and closes.
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, one, true));
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(prompts.messages.size(), 2u);
+}
+
+TEST_F(VrWindowTest, EscDuringTheBuildClosesWithoutAMessage) {
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(300), true));
+    testing_support::key(*window, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    testing_support::spin(50);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(VrWindowTest, NothingActsBeforeTheVolumeIsReady) {
+    VrWindow w(settings, &mask, prompts, {});
+    for (int k = Qt::Key_1; k <= Qt::Key_7; ++k) testing_support::key(w, k);
+    EXPECT_EQ(settings.render.preset, 3);
+    w.toolbarCommand(vr::kMeasureButton, {});
+    EXPECT_EQ(w.mouseMode(), VrWindow::MouseMode::rotate);
+    w.show();
+    w.repaint();
+    EXPECT_FALSE(w.ready());
+}
+
+TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
+    VrWindow& w = open(phantom());
+    // Views.
+    for (int v = 0; v < 6; ++v) {
+        w.runMenuItem(vr::kViewFirst + v);
+        EXPECT_EQ(w.camera().view, v);
+        EXPECT_TRUE(w.menuEntries(vr::kViewsButton)[size_t(v)].checked);
+    }
+    // Presets and the window menu (3...9 after a separator).
+    w.runMenuItem(vr::kPresetFirst + 8);
+    EXPECT_EQ(settings.render.mode, ShadingMode::mip);
+    const auto windowMenu = w.menuEntries(vr::kWindowButton);
+    ASSERT_EQ(windowMenu.size(), 7u);
+    EXPECT_TRUE(windowMenu.front().separatorBefore);
+    EXPECT_TRUE(windowMenu[5].checked);
+    EXPECT_EQ(w.menuEntries(vr::kPresetsButton).size(), 14u);
+    // Mouse modes through the toolbar buttons; measuring cancels nothing else.
+    struct Mode {
+        int id;
+        VrWindow::MouseMode mode;
+    };
+    for (const Mode& m :
+         {Mode{vr::kPanButton, VrWindow::MouseMode::pan}, Mode{vr::kZoomButton, VrWindow::MouseMode::zoom},
+          Mode{vr::kMeasureButton, VrWindow::MouseMode::measure},
+          Mode{vr::kRotateButton, VrWindow::MouseMode::rotate}}) {
+        w.toolbarButton(m.id)->click();
+        EXPECT_EQ(w.mouseMode(), m.mode);
+        EXPECT_TRUE(w.toolbarButton(m.id)->isChecked());
+    }
+    w.toolbarButton(vr::kOverlayButton)->click();
+    EXPECT_FALSE(w.overlays());
+    w.toolbarButton(vr::kOverlayButton)->click();
+    EXPECT_TRUE(w.overlays());
+    // Settings menu: slice, region modes, isosurface.
+    w.runMenuItem(vr::kSliceOn);
+    EXPECT_TRUE(settings.sliceOn);
+    w.runMenuItem(vr::kSliceOn);
+    EXPECT_FALSE(settings.sliceOn);
+    w.runMenuItem(vr::kRegionFirst + 2);
+    EXPECT_EQ(settings.regionMode, 2);
+    w.runMenuItem(vr::kIsoFirst + 1);
+    EXPECT_EQ(settings.isoIndex, 1);
+    const auto settingsMenu = w.menuEntries(vr::kSettingsButton);
+    EXPECT_EQ(settingsMenu[0].text, "GPU");
+    EXPECT_FALSE(settingsMenu[0].enabled);
+    EXPECT_TRUE(settingsMenu[3].checked); // "Регион VR" while a region mode is on
+    // Auto-rotation turns the camera about the volume's z axis on its timer.
+    w.runMenuItem(vr::kViewFirst + 0);
+    const Vec3 before = w.camera().forward;
+    w.toolbarButton(vr::kOrbitButton)->click();
+    EXPECT_TRUE(w.autoRotating());
+    EXPECT_TRUE(waitFor([&] { return w.camera().forward != before; }));
+    w.toolbarButton(vr::kOrbitButton)->click();
+    EXPECT_FALSE(w.autoRotating());
+    // The CFD slot says it is not there yet.
+    w.toolbarButton(vr::kCfdButton)->click();
+    EXPECT_TRUE(prompts.lastText().contains("недоступен"));
+    // Full screen and back.
+    w.toolbarButton(vr::kScreenButton)->click();
+    EXPECT_TRUE(w.isFullScreenMode());
+    testing_support::key(w, Qt::Key_F);
+    EXPECT_FALSE(w.isFullScreenMode());
+}
+
+TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
+    VrWindow& w = open(phantom());
+    const int expected[7] = {0, 1, 2, 10, 11, 12, 13};
+    for (int i = 0; i < 7; ++i) {
+        testing_support::key(w, Qt::Key_1 + i);
+        EXPECT_EQ(settings.render.preset, expected[i]);
+    }
+    for (int mode : {1, 2, 0}) {
+        testing_support::key(w, Qt::Key_R);
+        EXPECT_EQ(settings.regionMode, mode);
+    }
+    testing_support::key(w, Qt::Key_N);
+    EXPECT_TRUE(w.autoRotating());
+    testing_support::key(w, Qt::Key_N);
+    EXPECT_FALSE(w.autoRotating());
+    // V shows the main window's active image inside the volume.
+    const Series series = phantom();
+    w.activeSlice = [&series] {
+        SliceRequest r;
+        r.series = &series;
+        r.seriesIndex = 0;
+        r.image = 12;
+        return r;
+    };
+    testing_support::key(w, Qt::Key_V);
+    EXPECT_TRUE(settings.sliceOn);
+    EXPECT_TRUE(w.slice().present());
+    EXPECT_EQ(w.slice().axis, 0);
+    EXPECT_FLOAT_EQ(w.slice().position, 12.5f / 24);
+    testing_support::key(w, Qt::Key_V);
+    EXPECT_FALSE(settings.sliceOn);
+}
+
+TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
+    VrWindow& w = open(phantom());
+    const QPoint start(300, 300);
+    testing_support::press(w, start);
+    testing_support::mouse(w, QEvent::MouseMove, start + QPoint(100, 0));
+    testing_support::mouse(w, QEvent::MouseButtonRelease, start + QPoint(100, 0));
+    EXPECT_NEAR(std::acos(std::clamp(w.camera().forward[1], -1.0f, 1.0f)), 0.8f, 1e-4f);
+    EXPECT_EQ(w.camera().view, -1);
+    const float distance = w.camera().distance;
+    testing_support::wheel(w, start, 120);
+    EXPECT_FLOAT_EQ(w.camera().distance, distance * 0.9f);
+    // The full frame follows once the input rests.
+    EXPECT_FALSE(w.showsFullFrame());
+    EXPECT_TRUE(waitFor([&] { return w.showsFullFrame(); }));
+    // From above, the cube's front face is "S" and selects the view from above.
+    w.runMenuItem(vr::kViewFirst + 4);
+    const int b = std::min(38, w.renderArea().width() / 12);
+    const QPoint centre(w.width() - b - 24, VrWindow::kToolbarHeight + b + 18);
+    EXPECT_EQ(w.cubeViewAt(centre), 4);
+    w.runMenuItem(vr::kViewFirst + 0);
+    testing_support::click(w, centre);
+    EXPECT_EQ(w.camera().view, 0); // anterior: "A" in front
+    w.runMenuItem(vr::kViewFirst + 2);
+    testing_support::click(w, centre);
+    EXPECT_EQ(w.camera().view, 2); // from the left the front face is "L"
+}
+
+TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
+    VrWindow& w = open(phantom());
+    w.setMouseMode(VrWindow::MouseMode::measure);
+    const QRect area = w.renderArea();
+    const QPoint c = area.center();
+    testing_support::click(w, c - QPoint(60, 0));
+    EXPECT_TRUE(w.pendingMeasure());
+    testing_support::click(w, QPoint(5, VrWindow::kToolbarHeight + 5)); // misses: cancels the first click
+    EXPECT_FALSE(w.pendingMeasure());
+    testing_support::click(w, c - QPoint(60, 0));
+    testing_support::click(w, c + QPoint(60, 0));
+    ASSERT_EQ(w.measurements().size(), 1u);
+    // 120 pixels across the front face of a 40 mm wide box seen whole.
+    EXPECT_GT(w.measurements()[0].mm, 2.0f);
+    EXPECT_LT(w.measurements()[0].mm, 40.0f);
+    w.resize(900, 500);
+    EXPECT_TRUE(w.measurements().empty());
+}
+
+TEST_F(VrWindowTest, SnapshotsPngAndPrint) {
+    VrWindow& w = open(phantom());
+    const fs::path folder = appData.path() / "VELDOR" / "vr-snaps";
+    testing_support::key(w, Qt::Key_K);
+    w.toolbarButton(vr::kSnapshotsButton)->click();
+    ASSERT_EQ(w.snapshots().paths.size(), 2u);
+    EXPECT_EQ(w.snapshots().paths[0], folder / "snap_001.png");
+    EXPECT_EQ(w.snapshots().paths[1], folder / "snap_002.png");
+    EXPECT_FALSE(QImage(QString::fromStdString((folder / "snap_001.png").string())).isNull());
+    testing_support::key(w, Qt::Key_BracketRight);
+    EXPECT_EQ(w.snapshots().shown, 0);
+    testing_support::key(w, Qt::Key_Escape);
+    EXPECT_EQ(w.snapshots().shown, -1);
+    EXPECT_TRUE(w.isVisible());
+    testing_support::key(w, Qt::Key_BracketLeft);
+    EXPECT_EQ(w.snapshots().shown, 1);
+    // Shift+F3 copies the shown snapshot; Ctrl+F3 loads an image and shows it.
+    prompts.paths.push_back(appData.path() / "copy.png");
+    testing_support::key(w, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(fs::exists(appData.path() / "copy.png"));
+    prompts.paths.push_back(appData.path() / "copy.png");
+    testing_support::key(w, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(w.snapshots().shown, 2);
+    // An unreadable image says so and changes nothing.
+    std::ofstream(appData.path() / "junk.png") << "no image";
+    prompts.paths.push_back(appData.path() / "junk.png");
+    testing_support::key(w, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(w.snapshots().paths.size(), 3u);
+    EXPECT_TRUE(prompts.lastText().contains("не прочитано"));
+    // With 999 snapshots present the next one overwrites snap_999.png.
+    for (int i = 1; i <= 999; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "snap_%03d.png", i);
+        if (!fs::exists(folder / name)) std::ofstream(folder / name) << "x";
+    }
+    EXPECT_EQ(nextSnapshotPath(folder), folder / "snap_999.png");
+    // PNG and print read the frame as drawn.
+    testing_support::key(w, Qt::Key_Escape);
+    prompts.paths.push_back(appData.path() / "view.png");
+    w.toolbarButton(vr::kSaveButton)->click();
+    const QImage saved(QString::fromStdString((appData.path() / "view.png").string()));
+    EXPECT_EQ(saved.size(), w.size());
+    w.toolbarButton(vr::kPrintButton)->click();
+    EXPECT_EQ(prompts.printed.size(), w.size());
+}
+
+TEST_F(VrWindowTest, SettingsWindowKeepsOnDoneAndRestoresOnCancel) {
+    RenderSettings s;
+    int changes = 0;
+    {
+        VrSettingsDialog d(
+            s, prompts, {}, [&] { ++changes; }, nullptr);
+        EXPECT_EQ(d.size(), QSize(520, 460));
+        for (auto slider : {VrSettingsDialog::kStep, VrSettingsDialog::kLo, VrSettingsDialog::kHi,
+                            VrSettingsDialog::kAlpha, VrSettingsDialog::kBright})
+            testing_support::click(d, d.trackRect(slider).center() + QPoint(40, 0));
+        testing_support::click(d, d.baseButton(5).center());
+        EXPECT_EQ(s.custom.base, 5);
+        EXPECT_EQ(s.preset, kCustomPreset);
+        EXPECT_NE(s.stepScale, 1.9f);
+        testing_support::key(d, Qt::Key_Escape);
+    }
+    EXPECT_EQ(s.custom.base, 3);
+    EXPECT_EQ(s.preset, 3);
+    EXPECT_FLOAT_EQ(s.stepScale, 1.9f);
+    EXPECT_FLOAT_EQ(s.custom.lo, -1000);
+    EXPECT_FLOAT_EQ(s.custom.alpha, 1);
+    EXPECT_GT(changes, 5);
+    {
+        VrSettingsDialog d(s, prompts, {}, {}, nullptr);
+        testing_support::click(d, d.trackRect(VrSettingsDialog::kAlpha).topLeft() + QPoint(0, 5));
+        testing_support::key(d, Qt::Key_Return);
+    }
+    EXPECT_FLOAT_EQ(s.custom.alpha, 0.2f);
+    // A CLUT without its header says so and changes nothing; a good one selects "Своё".
+    std::ofstream(appData.path() / "bad.clut") << "base 5\n";
+    std::ofstream(appData.path() / "good.clut") << "VELDOR CLUT v1\nbase 20\n";
+    VrSettingsDialog d(s, prompts, {}, {}, nullptr);
+    prompts.paths.push_back(appData.path() / "bad.clut");
+    testing_support::click(d, d.loadButton().center());
+    EXPECT_EQ(s.custom.base, 3);
+    EXPECT_TRUE(prompts.lastText().contains("не прочитана"));
+    prompts.paths.push_back(appData.path() / "good.clut");
+    testing_support::click(d, d.loadButton().center());
+    EXPECT_EQ(s.custom.base, 12);
+    EXPECT_EQ(s.preset, kCustomPreset);
+    prompts.paths.push_back(appData.path() / "saved.clut");
+    testing_support::click(d, d.saveButton().center());
+    EXPECT_TRUE(fs::exists(appData.path() / "saved.clut"));
+}
+
+TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
+    VrWindow& w = open(phantom());
+    bool seen = false;
+    QTimer::singleShot(200, [&] {
+        auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
+        seen = d && d->windowTitle() == "Качество и палитра" && !w.isEnabled();
+        if (d) testing_support::key(*d, Qt::Key_Escape);
+    });
+    w.runMenuItem(vr::kQuality);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
+    settings.render.preset = 8;
+    QWidget parent;
+    parent.resize(500, 400);
+    parent.show();
+    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, phantom(), true));
+    EXPECT_EQ(settings.render.preset, 3);
+    EXPECT_FALSE(window->isWindow());
+    EXPECT_EQ(window->geometry(), parent.rect());
+    ASSERT_TRUE(waitFor([&] { return window->ready(); }));
+    window->toggleFullScreen();
+    EXPECT_FALSE(window->isFullScreenMode());
+    int passes = 0;
+    window->geometryPass = [&](QPainter&, const RenderConstants&, QSize) { ++passes; };
+    window->renderFullFrameNow();
+    EXPECT_GT(passes, 0);
+}
+
+TEST_F(VrWindowTest, PaintingTheFirstMaskVoxelShowsOnlyTheRegion) {
+    settings.maskCountSeen = 0;
+    VrWindow& w = open(phantom());
+    EXPECT_EQ(settings.regionMode, 0);
+    createMask(mask, 40, 32, 24);
+    mask.bytes[mask.index(20, 16, 12)] = 1;
+    mask.count = 1;
+    ++mask.generation;
+    w.renderFullFrameNow();
+    EXPECT_EQ(settings.regionMode, 1);
+    EXPECT_FALSE(w.volume().region.empty());
+}
