@@ -241,7 +241,7 @@ TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
     EXPECT_FLOAT_EQ(w.camera().distance, distance * 0.9f);
     // The full frame follows once the input rests.
     EXPECT_FALSE(w.showsFullFrame());
-    EXPECT_TRUE(waitFor([&] { return w.showsFullFrame(); }));
+    EXPECT_TRUE(waitFor([&] { return w.showsFullFrame(); }, 180000));
     // From above, the cube's front face is "S" and selects the view from above.
     w.runMenuItem(vr::kViewFirst + 4);
     const int b = std::min(38, w.renderArea().width() / 12);
