@@ -76,7 +76,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void showAbout() override; // main_window_dialogs.cpp
     void openMpr() override {}
     void open3d() override {}
-    void mprGrid() override {}
+    void mprGrid() override; // main_window_reformat.cpp
     bool toggleFullscreen() override;
     int activePreset() override { return viewer_.view.presetIndex; }
     void exportImage(int format, bool toClipboard) override; // main_window_export.cpp
@@ -95,7 +95,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void newWindow(int mode) override;
     void editWindow() override;
     bool resortSeries() override;
-    void showReformat(int) override {}
+    void showReformat(int plane) override; // main_window_reformat.cpp
     bool viewFlag(ViewFlag flag) override;
     void setViewFlag(ViewFlag flag, bool on) override;
     int layout() override { return viewer_.view.layout; }
@@ -133,7 +133,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void viewportDoubleClick(QMouseEvent& e) override;
     void viewportWheel(QWheelEvent& e) override;
     void viewportKey(QKeyEvent& e) override;
-    void viewportLeave() override {}
+    void viewportLeave() override;
     void viewportDragEnter(QDragEnterEvent& e) override;
     void viewportDrop(QDropEvent& e) override;
 
@@ -158,6 +158,9 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     PanelGeometry panelGeometry() const;
     bool chromeShown(bool flag) const { return flag && !distractionFree_; }
     void repaintViewport();
+    // The coronal and sagittal series of the volume series, made when missing (main_window_reformat.cpp).
+    std::vector<size_t> makeReformats(int32_t source);
+    void moveCursor3d(QPoint pos);
     void afterViewChange(bool frameMoved);
     void dropPaths(const QList<QUrl>& urls);
     // The measuring tools' input (main_window_measure.cpp); other tools leave it alone.

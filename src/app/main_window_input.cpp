@@ -5,6 +5,7 @@
 #include "app/context_menu.h"
 #include "app/key_handling.h"
 #include "app/virtual_keys.h"
+#include "view/cross_reference.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -51,7 +52,12 @@ void MainWindow::viewportMove(QMouseEvent& e) {
     GestureOutcome out = gestures_.move(viewer_.view, viewer_.series, pos.x(), pos.y(),
                                         e.modifiers() & Qt::ControlModifier, clock_.elapsed());
     measureMove(pos);
+    moveCursor3d(pos);
     if (out.frameChanged || out.repaint) refreshShell();
+}
+
+void MainWindow::viewportLeave() {
+    if (clearCursor3d(viewer_.cursor3d) && viewer_.switches.crossReference) repaintViewport();
 }
 
 void MainWindow::viewportRelease(QMouseEvent& e) {

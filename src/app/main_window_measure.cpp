@@ -34,6 +34,10 @@ void MainWindow::measurePress(QPoint pos) {
     }
     // Off the image the editor ignores the press; the eraser works in screen space only.
     const PointF p = at.value_or(PointF{-1, -1});
+    // The 3D cursor mark and the cross-reference lines show one point.
+    if (tool == toolCursor3d && at)
+        if (auto c = cellPointAt(viewer_.series, g.series, g.frame, at->x, at->y))
+            viewer_.cursor3d = Cursor3d{true, *c, g.series};
     viewer_.measures.press(paneTarget(g), p.x, p.y, pos.x(), pos.y());
     repaintViewport();
 }

@@ -15,6 +15,23 @@ std::optional<Cursor3d> cursorUnderPointer(const ViewState& vs, const SeriesList
     return Cursor3d{true, *p, g.series};
 }
 
+bool moveCursor3d(Cursor3d& cursor, const ViewState& vs, const SeriesList& list, int width, int height,
+                  double x, double y) {
+    const std::optional<Cursor3d> under = cursorUnderPointer(vs, list, width, height, x, y);
+    if (!under) return false;
+    const bool changed = !cursor.valid || cursor.series != under->series ||
+                         cursor.point.x != under->point.x || cursor.point.y != under->point.y ||
+                         cursor.point.z != under->point.z;
+    cursor = *under;
+    return changed;
+}
+
+bool clearCursor3d(Cursor3d& cursor) {
+    const bool was = cursor.valid;
+    cursor = Cursor3d{};
+    return was;
+}
+
 std::vector<CrossLines> crossReferenceLines(const ViewState& vs, const SeriesList& list, int width,
                                             int height, const Cursor3d& cursor) {
     std::vector<CrossLines> out;

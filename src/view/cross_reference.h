@@ -15,6 +15,13 @@ namespace vel {
 std::optional<Cursor3d> cursorUnderPointer(const ViewState& vs, const SeriesList& list, int width, int height,
                                            double x, double y);
 
+// Follows the pointer: the cursor takes the point under it when there is one and keeps its value
+// otherwise. True when it changed (a repaint is due).
+bool moveCursor3d(Cursor3d& cursor, const ViewState& vs, const SeriesList& list, int width, int height,
+                  double x, double y);
+// The pointer left the viewport. True when it was valid.
+bool clearCursor3d(Cursor3d& cursor);
+
 // The cursor's mark in one pane: a horizontal line at `y` and a vertical line at `x` across `rect`,
 // each only when it falls inside the rectangle.
 struct CrossLines {

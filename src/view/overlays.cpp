@@ -2,11 +2,13 @@
 
 #include "dicom/charset.h"
 #include "load/text_table.h"
+#include "view/cross_reference.h"
 #include "view/measure_drawing.h"
 #include "view/pane_geometry.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 #include <cstdio>
@@ -107,6 +109,16 @@ void drawCornerTexts(QPainter& p, const Viewer& v, const ShellStyle& style, cons
     }
 }
 
+void drawCrossReference(QPainter& p, const Viewer& v, const ShellStyle& style, int width, int height) {
+    if (!v.switches.crossReference || !v.cursor3d.valid) return;
+    p.setPen(QPen(style.measure, 1));
+    for (const CrossLines& l : crossReferenceLines(v.view, v.series, width, height, v.cursor3d)) {
+        const int x = int(l.x), y = int(l.y);
+        if (l.horizontal) p.drawLine(l.rect.left, y, l.rect.right - 1, y);
+        if (l.vertical) p.drawLine(x, l.rect.top, x, l.rect.bottom - 1);
+    }
+}
+
 void drawPlaneLabel(QPainter& p, const Viewer& v, const ShellStyle& style, const PaneGeometry& g) {
     const DicomImage& first = v.series[size_t(g.series)].images[0];
     QString text = QString::fromUtf8(lookupText(planeLabelKey(first.seriesUid)));
@@ -138,6 +150,7 @@ void drawOverlays(QPainter& p, const Viewer& v, const ShellStyle& style, int wid
     for (int pane = 0; pane < panes; ++pane)
         drawPaneFrame(p, v, style, paneRect(v.view.layout, width, height, pane), pane);
     if (v.drag.active) drawDragFeedback(p, v, style, width, height);
+    drawCrossReference(p, v, style, width, height);
     for (int pane = 0; pane < panes; ++pane) {
         PaneGeometry g = paneGeometry(v.view, v.series, width, height, pane);
         if (!g.image) continue;

@@ -6,6 +6,7 @@
 #include "dicom/series_assembly.h"
 #include "view/measure_editor.h"
 #include "view/panes.h"
+#include "volume/reformat_cursor.h"
 
 #include <QImage>
 
@@ -34,6 +35,7 @@ struct Viewer {
     DisplaySwitches switches;
     SeriesSortSettings sort;
     SeriesDrag drag;
+    Cursor3d cursor3d; // the point the cross-reference lines mark
     MeasureEditor measures;
     std::vector<std::vector<QImage>> thumbnails; // per series, per image
 };
