@@ -65,6 +65,11 @@ class VrWindow final : public QWidget {
     std::function<void(VrWindow&)> cfdCommand;
     std::function<void(VrWindow&)> cfdColouring;
     std::function<void(QPainter&, const RenderConstants&, QSize)> geometryPass;
+    // For the CFD overlay: the renderer (null until the volume is built), the prompts, and a redraw
+    // of the cached frames after the overlay's geometry or colours changed.
+    VrRenderer* renderer() { return renderer_.get(); }
+    WindowPrompts& prompts() { return prompts_; }
+    void geometryChanged();
 
     // A toolbar slot: buttons act, drop-downs open their menu at `menuAt`.
     void toolbarCommand(int id, QPoint menuAt);

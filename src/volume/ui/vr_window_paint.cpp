@@ -100,6 +100,11 @@ void VrWindow::sceneChanged() {
     moved();
 }
 
+void VrWindow::geometryChanged() {
+    sceneChanged();
+    update();
+}
+
 void VrWindow::refreshRegionForFrame() {
     if (!mask_) return;
     if (refreshRegion(volume_, *mask_)) {
