@@ -121,6 +121,9 @@ TEST_F(CfdViewerWindow, VizSlotLoadsThePackageOverTheVolume) {
     EXPECT_GT(differing(speed, turbulence, middle), 500);
     QApplication::sendEvent(&w, &t);
     EXPECT_EQ(differing(speed, frame(), middle), 0);
+    // The legend goes with the overlays.
+    w.toolbarCommand(vr::kOverlayButton, {});
+    expectLegend(frame(), area, false);
 }
 
 TEST_F(CfdViewerWindow, BrokenPackageWarnsAndLeavesNothingDrawn) {

@@ -66,7 +66,8 @@ void CfdViewer::drawOver(QPainter& p, QSize area) {
         attach();
         window_.geometryChanged();
     }
-    drawCfdLegend(p, package_, turbulence_, QRect(QPoint(0, 0), area));
+    // The legend belongs to the overlays ("Аннотации").
+    if (window_.overlays()) drawCfdLegend(p, package_, turbulence_, QRect(QPoint(0, 0), area));
 }
 
 void attachCfdViewer(VrWindow& window) {
