@@ -153,7 +153,10 @@ void MainWindow::relayout() {
     update();
 }
 
-void MainWindow::resizeEvent(QResizeEvent*) { relayout(); }
+void MainWindow::resizeEvent(QResizeEvent*) {
+    relayout();
+    placeEmbeddedVr();
+}
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -172,6 +175,7 @@ void MainWindow::refreshShell() {
                       false);
     toolbar_->setActiveTool(toolbarButtonForTool(viewer_.view.tool));
     toolbar_->setPressed(cmd::kCine, viewer_.view.cineRunning);
+    placeEmbeddedVr();
     update();
     repaintViewport();
 }

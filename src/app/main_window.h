@@ -11,6 +11,7 @@
 #include "view/viewport.h"
 #include "view/viewport_edit_box.h"
 #include "view/viewport_gestures.h"
+#include "volume/ui/vr_window.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -42,6 +43,7 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
 
     Viewer& viewer() { return viewer_; }
     Viewport& viewport() { return *viewport_; }
+    VrWindow* embeddedVr() const { return embeddedVr_; }
     const StatusState& statusState() const { return status_; }
     QRect viewportRect() const;
     QRect panelCardRect(int series) const;
@@ -161,6 +163,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     // The coronal and sagittal series of the volume series, made when missing (main_window_reformat.cpp).
     std::vector<size_t> makeReformats(int32_t source);
     void moveCursor3d(QPoint pos);
+    // Keeps the embedded 3D view over pane 4 of the four-pane view; gone with any other layout.
+    void placeEmbeddedVr();
     void afterViewChange(bool frameMoved);
     void dropPaths(const QList<QUrl>& urls);
     // The measuring tools' input (main_window_measure.cpp); other tools leave it alone.
@@ -187,6 +191,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     bool panelShown_ = true, toolbarShown_ = true, distractionFree_ = false, fullscreen_ = false;
     QRect savedGeometry_;
     QPointer<ViewportEditBox> textBox_;
+    QPointer<VrWindow> embeddedVr_;
+    VrSettings vrSettings_;
 };
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "app/text_table.h"
 #include "view/cross_reference.h"
 #include "view/reformat_panes.h"
+#include "volume/ui/window_prompts.h"
 
 namespace vel {
 
@@ -27,13 +28,29 @@ void MainWindow::showReformat(int plane) {
 }
 
 void MainWindow::mprGrid() {
+    if (embeddedVr_) {
+        delete embeddedVr_.data();
+        refreshShell();
+        return;
+    }
     const int32_t source = volumeSeries(viewer_.view, viewer_.series);
     if (source < 0) return;
     makeReformats(source);
     if (!arrangeReformatGrid(viewer_.view, viewer_.series, source)) return;
-    // The 3D view over the fourth pane comes with the 3D window.
-    setStatusMessage(uiText("stNotAvail"));
+    embedVrWindow(embeddedVr_, viewport_->widget(), vrSettings_, nullptr, qtPrompts(),
+                  viewer_.series[size_t(source)], true);
     refreshShell();
+}
+
+void MainWindow::placeEmbeddedVr() {
+    if (!embeddedVr_) return;
+    if (viewer_.view.layout != kReformatGridLayout) {
+        delete embeddedVr_.data();
+        return;
+    }
+    const QWidget* vp = viewport_->widget();
+    const Rect r = paneRect(kReformatGridLayout, vp->width(), vp->height(), kReformatGrid3dPane);
+    embeddedVr_->setGeometry(r.left, r.top, r.width(), r.height());
 }
 
 void MainWindow::moveCursor3d(QPoint pos) {

@@ -72,6 +72,11 @@ TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
                                                        reformat(ReformatKind::sagittal), -1}));
 
     QWidget* vp = window_->viewport().widget();
+    // The 3D view lies over the fourth pane.
+    ASSERT_TRUE(window_->embeddedVr());
+    const Rect pane3 = paneRect(view().layout, vp->width(), vp->height(), kReformatGrid3dPane);
+    EXPECT_EQ(window_->embeddedVr()->geometry(), QRect(pane3.left, pane3.top, pane3.width(), pane3.height()));
+    EXPECT_EQ(window_->embeddedVr()->parentWidget(), vp);
     const PaneGeometry g = paneGeometry(view(), window_->viewer().series, vp->width(), vp->height(), 0);
     const PointF at = imageToScreen(g, g.columns * 0.4, g.rows * 0.6);
     key(Qt::Key_X);
@@ -101,12 +106,18 @@ TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
             ++differing;
     EXPECT_GT(differing, coronal.rect.width() / 2);
 
-    // Leaving the viewport clears the cursor; a second 41920 keeps one reformat of each kind.
+    // Leaving the viewport clears the cursor; a second 41920 removes the 3D view, a third brings it
+    // back without a second reformat of either kind, and a layout change removes it.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(vp, &leave);
     EXPECT_FALSE(window_->viewer().cursor3d.valid);
     runCommand(*window_, cmd::kMprGrid);
+    EXPECT_FALSE(window_->embeddedVr());
+    runCommand(*window_, cmd::kMprGrid);
+    EXPECT_TRUE(window_->embeddedVr());
     EXPECT_EQ(window_->viewer().series.size(), 3u);
+    key(Qt::Key_1);
+    EXPECT_FALSE(window_->embeddedVr());
 }
 
 } // namespace
