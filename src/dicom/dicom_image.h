@@ -63,6 +63,8 @@ struct FrameGeometry {
     float imagePosition[3] = {0, 0, 0};
     float sliceNormal[3] = {0, 0, 1};
     float columnCosineY = 1.0f;
+    float rowCosine[3] = {1, 0, 0};
+    float columnCosine[3] = {0, 1, 0};
     float windowCenter = 0.0f;
     float windowWidth = 0.0f;
     float rescaleIntercept = 0.0f;
@@ -108,6 +110,10 @@ struct DicomImageFields {
     float imagePosition[3] = {0, 0, 0};
     float sliceNormal[3] = {0, 0, 1};
     float columnCosineY = 1.0f;
+    float rowCosine[3] = {1, 0, 0};    // patient direction of increasing column, (0020,0037)
+    float columnCosine[3] = {0, 1, 0}; // patient direction of increasing row
+    bool hasPosition = false;          // (0020,0032) was read
+    bool hasOrientation = false;       // (0020,0037) was read
     std::string transferSyntax; // trailing padding removed
     bool encapsulated = false;
     std::vector<std::vector<uint8_t>> fragments; // transient, empty once the reader returns

@@ -51,6 +51,8 @@ bool parseOrientation(std::string_view text, FrameGeometry& g) {
     g.sliceNormal[1] = r2 * c0 - r0 * c2;
     g.sliceNormal[2] = r0 * c1 - r1 * c0;
     g.columnCosineY = c1;
+    g.rowCosine[0] = r0, g.rowCosine[1] = r1, g.rowCosine[2] = r2;
+    g.columnCosine[0] = c0, g.columnCosine[1] = c1, g.columnCosine[2] = c2;
     return allFinite({g.sliceNormal[0], g.sliceNormal[1], g.sliceNormal[2]});
 }
 
@@ -138,11 +140,18 @@ void takeGeometry(const FrameGeometry& g, uint16_t fields, DicomImage& image) {
         image.pixelSpacingY = g.pixelSpacingY;
     }
     if (fields & kGeoSliceThickness) image.sliceThickness = g.sliceThickness;
-    if (fields & kGeoImagePosition)
+    if (fields & kGeoImagePosition) {
         for (int k = 0; k < 3; ++k) image.imagePosition[k] = g.imagePosition[k];
+        image.hasPosition = true;
+    }
     if (fields & kGeoOrientation) {
-        for (int k = 0; k < 3; ++k) image.sliceNormal[k] = g.sliceNormal[k];
+        for (int k = 0; k < 3; ++k) {
+            image.sliceNormal[k] = g.sliceNormal[k];
+            image.rowCosine[k] = g.rowCosine[k];
+            image.columnCosine[k] = g.columnCosine[k];
+        }
         image.columnCosineY = g.columnCosineY;
+        image.hasOrientation = true;
     }
     if (fields & kGeoWindowCenter) image.windowCenter = g.windowCenter;
     if (fields & kGeoWindowWidth) image.windowWidth = g.windowWidth;

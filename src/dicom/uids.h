@@ -1,6 +1,8 @@
 #pragma once
 // UIDs the program writes into files and onto the wire, in one list.
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace vel {
@@ -20,6 +22,12 @@ inline constexpr std::string_view kImplementationVersionName = "VELDOR";
 // Study, series, frame-of-reference and instance UIDs made for converted packages: tick count and
 // a running number.
 inline constexpr const char* kGeneratedUidFormat = "1.2.826.0.1.3680043.8.498.%llu.%d";
+
+inline std::string generatedUid(unsigned long long tick, int n) {
+    char uid[80];
+    std::snprintf(uid, sizeof uid, kGeneratedUidFormat, tick, n);
+    return uid;
+}
 
 // Root of the fixed UIDs of the demonstration study (study 1, series 1.1, frame of reference 1.2).
 inline constexpr std::string_view kDemoStudyUidRoot = "1.2.826.0.1.3680043.10.1189.";

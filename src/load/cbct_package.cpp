@@ -1,9 +1,9 @@
 #include "load/cbct_package.h"
-#include "dicom/byte_order.h"
-#include "dicom/uids.h"
 
+#include "dicom/byte_order.h"
 #include "dicom/codecs/j2k_decoder.h"
 #include "dicom/dicom_writer.h"
+#include "dicom/uids.h"
 #include "load/file_bytes.h"
 #include "load/inv_file.h"
 #include "load/pe_resources.h"
@@ -81,12 +81,6 @@ std::vector<SliceStack> decodeBlock(const InvBlock& block, uint64_t sampleBudget
     return stacks;
 }
 
-std::string uid(unsigned long long tick, int32_t n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, kGeneratedUidFormat, tick, n);
-    return buf;
-}
-
 bool prepareFolder(const std::filesystem::path& folder) {
     if (!ensurePrivateFolder(folder.parent_path())) return false;
     std::error_code ec;
@@ -107,9 +101,9 @@ size_t writeSeries(const std::vector<SliceStack>& stacks, const InvHeader& heade
     s.windowWidth = header.windowWidth;
     s.windowLevel = header.windowLevel;
     s.studyDate = header.studyDate;
-    s.studyUid = uid(tick, 0);
-    s.seriesUid = uid(tick, 1);
-    s.frameOfReferenceUid = uid(tick, 2);
+    s.studyUid = generatedUid(tick, 0);
+    s.seriesUid = generatedUid(tick, 1);
+    s.frameOfReferenceUid = generatedUid(tick, 2);
     size_t written = 0;
     int32_t j = 0;
     for (const SliceStack& stack : stacks)
@@ -118,7 +112,7 @@ size_t writeSeries(const std::vector<SliceStack>& stacks, const InvHeader& heade
             s.height = int32_t(stack.height);
             s.pixels = stack.slice(k);
             s.sliceIndex = j;
-            s.sopInstanceUid = uid(tick, j + 10);
+            s.sopInstanceUid = generatedUid(tick, j + 10);
             char name[32];
             std::snprintf(name, sizeof name, "slice_%04d.dcm", j + 1);
             if (writeDicomSlice(folder / name, s)) ++written;
