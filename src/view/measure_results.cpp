@@ -1,5 +1,6 @@
 #include "view/measure_results.h"
 
+#include "analysis/region_statistics.h"
 #include "dicom/modality_value.h"
 
 #include <algorithm>
@@ -12,57 +13,19 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// ⌊v⌋ limited to [lo, hi] without overflowing on far-off points.
-int clampedFloor(double v, int lo, int hi) {
-    if (!(v >= lo)) return lo;
-    if (v >= hi) return hi;
-    return int(std::floor(v));
-}
-
-bool hasGreyPixels(const DicomImage& img) {
-    return !img.isColor && img.rows > 0 && img.columns > 0 && img.pixels.size() >= img.frameBytes();
-}
-
 double foldAngle(double a, double b) {
     double deg = std::fabs(a - b) * 180.0 / std::numbers::pi;
     return deg > 180.0 ? 360.0 - deg : deg;
 }
 
-// Pixel range of a box, clamped to the image as the statistics use it.
-struct PixelBox {
-    int col0, col1, row0, row1;
-};
-
-PixelBox pixelBox(const DicomImage& img, double x0, double y0, double x1, double y1) {
-    const int lastCol = int(img.columns) - 1, lastRow = int(img.rows) - 1;
-    return {clampedFloor(x0, 0, lastCol + 1), std::min(clampedFloor(x1 + 1, -1, lastCol), lastCol),
-            clampedFloor(y0, 0, lastRow + 1), std::min(clampedFloor(y1 + 1, -1, lastRow), lastRow)};
-}
-
-// Average of the non-NaN values of the box pixels `inside` accepts; 0 when there is none.
-template <typename Inside> double boxMean(const DicomImage& img, const PixelBox& box, Inside inside) {
-    if (!hasGreyPixels(img)) return 0.0;
-    double sum = 0.0;
-    long long n = 0;
-    for (int row = box.row0; row <= box.row1; ++row)
-        for (int col = box.col0; col <= box.col1; ++col) {
-            if (!inside(col, row)) continue;
-            const double v = valueUnderPixel(img, col, row);
-            if (std::isnan(v)) continue;
-            sum += v;
-            ++n;
-        }
-    return n ? sum / double(n) : 0.0;
-}
-
 struct Box {
-    double x0, y0, x1, y1, a, b, cx, cy;
+    double x0, y0, x1, y1, a, b;
 };
 
 Box boxOf(const MeasureRecord& rec) {
     const double x0 = std::min(rec.x[0], rec.x[1]), x1 = std::max(rec.x[0], rec.x[1]);
     const double y0 = std::min(rec.y[0], rec.y[1]), y1 = std::max(rec.y[0], rec.y[1]);
-    return {x0, y0, x1, y1, (x1 - x0) / 2, (y1 - y0) / 2, (x0 + x1) / 2, (y0 + y1) / 2};
+    return {x0, y0, x1, y1, (x1 - x0) / 2, (y1 - y0) / 2};
 }
 
 double spacingArea(const DicomImage& img) { return double(img.pixelSpacingX) * double(img.pixelSpacingY); }
@@ -121,11 +84,7 @@ double deviationMm(const DicomImage& img, const MeasureRecord& rec) {
 AreaResult ellipseResult(const DicomImage& img, const MeasureRecord& rec) {
     const Box b = boxOf(rec);
     if (b.a <= 0 || b.b <= 0) return {};
-    const PixelBox px = pixelBox(img, b.x0, b.y0, b.x1, b.y1);
-    const double mean = boxMean(img, px, [&](int col, int row) {
-        const double u = (col - b.cx) / b.a, v = (row - b.cy) / b.b;
-        return u * u + v * v <= 1.0;
-    });
+    const double mean = ellipseMean(img, rec.x[0], rec.y[0], rec.x[1], rec.y[1]);
     return {std::numbers::pi * b.a * b.b * spacingArea(img), mean};
 }
 
@@ -133,7 +92,7 @@ AreaResult rectangleResult(const DicomImage& img, const MeasureRecord& rec) {
     const Box b = boxOf(rec);
     const double area = (b.a > 0 && b.b > 0) ? 4 * b.a * b.b * spacingArea(img) : 0.0;
     const PixelBox px = pixelBox(img, b.x0, b.y0, b.x1, b.y1);
-    return {area, boxMean(img, px, [](int, int) { return true; })};
+    return {area, regionMean(img, px, [](int, int) { return true; })};
 }
 
 AreaResult polygonResult(const DicomImage& img, const MeasureRecord& rec) {
@@ -147,7 +106,7 @@ AreaResult polygonResult(const DicomImage& img, const MeasureRecord& rec) {
         y0 = std::min<double>(y0, rec.y[i]), y1 = std::max<double>(y1, rec.y[i]);
     }
     const PixelBox px = pixelBox(img, x0, y0, x1, y1);
-    const double mean = boxMean(img, px, [&](int col, int row) { return insidePolygon(rec, col, row); });
+    const double mean = regionMean(img, px, [&](int col, int row) { return insidePolygon(rec, col, row); });
     return {std::fabs(twice) / 2 * spacingArea(img), mean};
 }
 

@@ -58,7 +58,7 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     std::set<std::string> seen;
     for (const vel::TextRow& row : vel::textRows()) EXPECT_TRUE(seen.insert(row.key).second) << row.key;
     const auto rows = vel::textRows();
-    ASSERT_EQ(rows.size(), 380u); // 378 of the original table, pacsBadDate and pacsNotWritten
+    ASSERT_EQ(rows.size(), 383u); // 378 of the original table, pacsBadDate, pacsNotWritten and three of the curve window
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows.back().key, "segStlExp");

@@ -13,5 +13,7 @@ int runLink(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runOrder(int argc, char** argv);
 int runSmartFill(int argc, char** argv);
+int runDsa(int argc, char** argv);
+int runTic(int argc, char** argv);
 
 } // namespace cli

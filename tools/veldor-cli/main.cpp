@@ -24,6 +24,8 @@ constexpr Command kCommands[] = {
     {"link", cli::runLink, "link URL              download a shared link as the viewer does; JSON with the path to open"},
     {"order", cli::runOrder, "order [--url URL] [--comment TEXT] --mask MASK.nii.gz PATH...  send a case order (key from order.ini)"},
     {"smartfill", cli::runSmartFill, "smartfill [--url URL] PATH... OUT.nii.gz  ask the mask service for a mask and write it"},
+    {"dsa", cli::runDsa, "dsa PATH... OUTDIR    subtraction series of the largest series (frame i minus frame 0) as DICOM files"},
+    {"tic", cli::runTic, "tic [--roi X,Y,W,H | --ellipse X,Y,W,H] PATH...  time-intensity curve of the largest series (JSON)"},
     {"pacs", cli::runPacs, "pacs echo|find|get HOST PORT CALLED ...  C-ECHO, study C-FIND (JSON lines), C-GET (paths)"},
 };
 

@@ -1,0 +1,3 @@
+add_executable(bench_analysis ${CMAKE_CURRENT_SOURCE_DIR}/bench_analysis.cpp)
+target_link_libraries(bench_analysis PRIVATE vel_analysis)
+vel_target_defaults(bench_analysis)

@@ -1,0 +1,48 @@
+#pragma once
+// The small modal analysis window shared by the fusion picker and the time-intensity curve: a
+// popup tool window with a header strip, a close mark and Esc, centred over its owner, which is
+// disabled while it is open. run() returns when the window closes.
+
+#include "volume/ui/window_colours.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+namespace vel {
+
+class FxWindow : public QWidget {
+    Q_OBJECT
+  public:
+    FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const QString& headerTitle);
+
+    // Shows the window and runs its own event loop until it closes.
+    void run();
+    void setColours(const WindowColours& colours) { colours_ = colours; }
+
+  signals:
+    void closed();
+
+  protected:
+    static constexpr int kHeaderLine = 39;
+
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    virtual void paintBody(QPainter& p) = 0;
+    // A left press that missed the close button.
+    virtual void pressAt(QPoint) {}
+    QRect closeButton() const { return {width() - 36, 0, 36, kHeaderLine}; }
+    static QFont uiFont(int pixelSize, bool bold = false);
+
+    WindowColours colours_;
+
+  private:
+    QWidget* owner_;
+    QString header_;
+};
+
+} // namespace vel
