@@ -1,5 +1,7 @@
 #include "analysis/ui/fx_window.h"
 
+#include "net/ui/link_colours.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -17,14 +19,7 @@ FxWindow::FxWindow(QWidget* owner, QSize client, const QString& windowTitle, con
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QFont FxWindow::uiFont(int pixelSize, bool bold) {
-    QFont f;
-    f.setFamilies(
-        {QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif")});
-    f.setPixelSize(pixelSize);
-    if (bold) f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont FxWindow::uiFont(int pixelSize, bool bold) { return linkFont(pixelSize, bold); }
 
 void FxWindow::run() {
     if (owner_) {
