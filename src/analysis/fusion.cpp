@@ -78,14 +78,21 @@ DicomImage fusedByIndex(const DicomImage& base, const DicomImage& overlay, const
     return out;
 }
 
+// Modality values of an overlay image, read once for the many base pixels that sample them.
+std::vector<float> modalityValues(const DicomImage& o) {
+    std::vector<float> out(size_t(o.rows) * o.columns);
+    for (size_t j = 0; j < out.size(); ++j) out[j] = pixelValue(o, j);
+    return out;
+}
+
 // Bilinear modality value of the overlay at pixel coordinates (u, v); nullopt outside the image.
-std::optional<float> sampleAt(const DicomImage& o, double u, double v) {
+std::optional<float> sampleAt(const DicomImage& o, const std::vector<float>& values, double u, double v) {
     if (!(u >= -0.5 && v >= -0.5 && u <= o.columns - 0.5 && v <= o.rows - 0.5)) return std::nullopt;
     const double cu = std::clamp(u, 0.0, double(o.columns - 1)), cv = std::clamp(v, 0.0, double(o.rows - 1));
     const auto x0 = size_t(cu), y0 = size_t(cv);
     const size_t x1 = std::min<size_t>(x0 + 1, o.columns - 1), y1 = std::min<size_t>(y0 + 1, o.rows - 1);
     const float fx = float(cu - double(x0)), fy = float(cv - double(y0));
-    const auto at = [&](size_t x, size_t y) { return pixelValue(o, y * o.columns + x); };
+    const auto at = [&](size_t x, size_t y) { return values[y * o.columns + x]; };
     const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
     const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
     return top + (bottom - top) * fy;
@@ -95,6 +102,7 @@ DicomImage fusedByGeometry(const DicomImage& base, const DicomImage& overlay, co
                            float range, const HotIron& mix) {
     DicomImage out = colourCopy(base);
     const BaseGrey grey(base);
+    const std::vector<float> values = modalityValues(overlay);
     const Vec3 rowB = vec(base.rowCosine), colB = vec(base.columnCosine);
     const Vec3 rowO = vec(overlay.rowCosine), colO = vec(overlay.columnCosine);
     const Vec3 offset = minus(vec(base.imagePosition), vec(overlay.imagePosition));
@@ -109,7 +117,7 @@ DicomImage fusedByGeometry(const DicomImage& base, const DicomImage& overlay, co
         for (uint32_t col = 0; col < base.columns; ++col) {
             const size_t j = size_t(row) * base.columns + col;
             const std::optional<float> o =
-                sampleAt(overlay, u0 + uc * col + ur * row, v0 + vc * col + vr * row);
+                sampleAt(overlay, values, u0 + uc * col + ur * row, v0 + vc * col + vr * row);
             mix.put(out.pixels.data() + 4 * j, grey(pixelValue(base, j)), o ? (*o - r.lo) / range : -1.0f);
         }
     return out;
