@@ -4,6 +4,7 @@
 // Implements the dispatcher's host and the viewport's input.
 
 #include "app/command_host.h"
+#include "net/ui/link_colours.h"
 #include "view/dialog_frame.h"
 #include "view/series_panel.h"
 #include "view/status_bar.h"
@@ -11,7 +12,9 @@
 #include "view/viewport.h"
 #include "view/viewport_edit_box.h"
 #include "view/viewport_gestures.h"
+#include "volume/ui/mpr_window.h"
 #include "volume/ui/vr_window.h"
+#include "volume/volume_state.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,6 +29,9 @@ namespace vel {
 
 class Toolbar;
 class FrameSlider;
+
+// The theme's colours for the network windows (link box, progress, PACS dialog).
+LinkColours themeLinkColours();
 
 class MainWindow final : public QWidget, public CommandHost, public ViewportInput {
     Q_OBJECT
@@ -44,6 +50,8 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     Viewer& viewer() { return viewer_; }
     Viewport& viewport() { return *viewport_; }
     VrWindow* embeddedVr() const { return embeddedVr_; }
+    VrWindow* vrWindow() const { return vrWindow_; }
+    MprWindow* mprWindow() const { return mprWindow_; }
     const StatusState& statusState() const { return status_; }
     QRect viewportRect() const;
     QRect panelCardRect(int series) const;
@@ -69,15 +77,15 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     void openFolder() override;
     void openDisc() override {}
     void openLink() override; // main_window_link.cpp
-    void openPacs() override {}
+    void openPacs() override;
     void showTags() override; // main_window_dialogs.cpp
     int recentCount() override;
     std::string recentLabel(int index) override;
     void openRecent(int index) override;
     void showHelp() override;  // main_window_dialogs.cpp
     void showAbout() override; // main_window_dialogs.cpp
-    void openMpr() override {}
-    void open3d() override {}
+    void openMpr() override;
+    void open3d() override;
     void mprGrid() override; // main_window_reformat.cpp
     bool toggleFullscreen() override;
     int activePreset() override { return viewer_.view.presetIndex; }
@@ -191,7 +199,9 @@ class MainWindow final : public QWidget, public CommandHost, public ViewportInpu
     bool panelShown_ = true, toolbarShown_ = true, distractionFree_ = false, fullscreen_ = false;
     QRect savedGeometry_;
     QPointer<ViewportEditBox> textBox_;
-    QPointer<VrWindow> embeddedVr_;
+    QPointer<VrWindow> embeddedVr_, vrWindow_;
+    QPointer<MprWindow> mprWindow_;
+    VolumeState volumeState_;
     VrSettings vrSettings_;
 };
 

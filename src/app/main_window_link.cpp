@@ -8,8 +8,6 @@
 
 namespace vel {
 
-namespace {
-
 LinkColours themeLinkColours() {
     const Theme& t = currentTheme();
     LinkColours c;
@@ -23,8 +21,6 @@ LinkColours themeLinkColours() {
     c.hover = roleColor(t, cHover);
     return c;
 }
-
-} // namespace
 
 void MainWindow::openLink() {
     QString link;

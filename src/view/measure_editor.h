@@ -4,6 +4,7 @@
 
 #include "dicom/dicom_image.h"
 #include "view/measure_record.h"
+#include "volume/mpr_measure.h" // kMinLengthMm: shorter lines are dropped, here and in the MPR panes
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@
 
 namespace vel {
 
-inline constexpr double kMinLengthMm = 0.5;     // shorter lines are dropped
 inline constexpr double kCloseDistancePx = 8.0; // screen pixels to the point that ends a polygon
 inline constexpr double kEraserReachPx = 100.0; // screen pixels the eraser tool reaches
 inline constexpr double kFreehandStepPx = 0.7;  // image pixels between freehand points
