@@ -3,6 +3,7 @@
 // panes; pydicom computes the patient position of all three from Image Position and Orientation.
 
 #include "dicom/dicom_reader.h"
+#include "shell_output.h"
 #include "test_data.h"
 #include "view/cross_reference.h"
 #include "volume/reformat_series.h"
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 700;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // The series in instance order with its reformats appended, and the files in the same order.
 SeriesList daikonFamily(std::vector<fs::path>& files) {
@@ -128,7 +118,7 @@ TEST(CrossReference, AcquiredPickLandsOnTheSamePatientPointInCoronalAndSagittalP
     for (const fs::path& f : files) names += "'" + f.string() + "',";
     // Deviation of the coronal and sagittal points from the acquired one, along the row, column and
     // normal directions, in reduced voxels.
-    const std::string out = run(
+    const std::string out = testing_support::commandOutput(
         "/usr/bin/python3 -c \"import pydicom, numpy as np\n"
         "ds = [pydicom.dcmread(f) for f in [" +
         names +

@@ -2,6 +2,7 @@
 // from Image Position and Image Orientation.
 
 #include "dicom/dicom_reader.h"
+#include "shell_output.h"
 #include "test_data.h"
 #include "volume/volume_build.h"
 
@@ -14,17 +15,6 @@ using namespace vel;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // The files in a scrambled order, so that the slice order has to be found.
 std::vector<fs::path> scrambledFiles(const fs::path& dir) {
@@ -52,14 +42,14 @@ TEST(DaikonVolume, SliceSpacingAndOrderMatchPydicom) {
         list += "'" + f.string() + "',";
     }
     // Reference: spacing (last - first) / (n - 1) along the first file's normal, and each file's rank.
-    const std::string reference =
-        run("/usr/bin/python3 -c \"import pydicom, numpy as np\n"
-            "ds = [pydicom.dcmread(f) for f in [" +
-            list +
-            "]]\n"
-            "o = np.array(ds[0].ImageOrientationPatient, float); n = np.cross(o[:3], o[3:])\n"
-            "d = [float(np.dot(np.array(x.ImagePositionPatient, float), n)) for x in ds]\n"
-            "print(repr((max(d) - min(d)) / (len(d) - 1)), *np.argsort(np.argsort(d)))\" 2>&1");
+    const std::string reference = testing_support::commandOutput(
+        "/usr/bin/python3 -c \"import pydicom, numpy as np\n"
+        "ds = [pydicom.dcmread(f) for f in [" +
+        list +
+        "]]\n"
+        "o = np.array(ds[0].ImageOrientationPatient, float); n = np.cross(o[:3], o[3:])\n"
+        "d = [float(np.dot(np.array(x.ImagePositionPatient, float), n)) for x in ds]\n"
+        "print(repr((max(d) - min(d)) / (len(d) - 1)), *np.argsort(np.argsort(d)))\" 2>&1");
     std::istringstream in(reference);
     double spacing = 0;
     ASSERT_TRUE(in >> spacing) << reference;

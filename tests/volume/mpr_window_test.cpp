@@ -5,6 +5,7 @@
 #include "fake_prompts.h"
 #include "load/text_table.h"
 #include "qt_app.h"
+#include "shell_output.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
 #include "test_data.h"
@@ -46,17 +47,6 @@ SeriesShape ctShape() {
     return s;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // One figure of admesh's report, -1 when it is missing.
 long admeshFigure(const std::string& report, const std::string& label) {
     std::smatch m;
@@ -66,7 +56,7 @@ long admeshFigure(const std::string& report, const std::string& label) {
 
 // admesh finds the surface closed and consistently wound.
 void expectClosedMesh(const fs::path& stl) {
-    const std::string report = run("admesh -e '" + stl.string() + "' 2>&1");
+    const std::string report = testing_support::commandOutput("admesh -e '" + stl.string() + "' 2>&1");
     EXPECT_GT(admeshFigure(report, "Number of facets"), 0) << report;
     for (const char* figure : {"Total disconnected facets", "Backwards edges", "Degenerate facets",
                                "Edges fixed", "Facets removed", "Facets added"})
@@ -410,14 +400,15 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     EXPECT_EQ(prompts_.lastText(), QStringLiteral("Маска сохранена: %1 вокс.").arg(painted));
     EXPECT_EQ(w().statusText(), QStringLiteral("Маска NIfTI сохранена"));
     EXPECT_EQ(prompts_.asked.back().defaultSuffix, QStringLiteral("nii.gz"));
-    const std::string py =
-        run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; i = nb.load('" + saved.string() +
-            "'); print(i.shape, int(np.asarray(i.dataobj).sum()))\" 2>&1");
+    const std::string py = testing_support::commandOutput(
+        "/usr/bin/python3 -c \"import nibabel as nb, numpy as np; i = nb.load('" + saved.string() +
+        "'); print(i.shape, int(np.asarray(i.dataobj).sum()))\" 2>&1");
     EXPECT_EQ(py, "(40, 32, 12) " + std::to_string(painted) + "\n");
 
     // An empty image nifti_tool makes replaces the painted mask.
     const fs::path made = tmp_ / "made.nii.gz";
-    run("nifti_tool -make_im -new_dims 3 40 32 12 0 0 0 0 -new_datatype 2 -prefix '" + made.string() +
+    testing_support::commandOutput(
+        "nifti_tool -make_im -new_dims 3 40 32 12 0 0 0 0 -new_datatype 2 -prefix '" + made.string() +
         "' 2>&1");
     prompts_.paths = {made};
     w().runMenuItem(mpr::kLoadNifti);
@@ -428,7 +419,8 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     // A file nibabel writes: one voxel at file (0, 0, 0) is mask voxel (39, 31, 0) (columns and rows
     // mirrored).
     const fs::path theirs = tmp_ / "theirs.nii.gz";
-    run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; d = np.zeros((40, 32, 12), np.uint8); "
+    testing_support::commandOutput(
+        "/usr/bin/python3 -c \"import nibabel as nb, numpy as np; d = np.zeros((40, 32, 12), np.uint8); "
         "d[0, 0, 0] = 1; nb.save(nb.Nifti1Image(d, np.eye(4)), '" +
         theirs.string() + "')\"");
     prompts_.paths = {theirs};
@@ -458,17 +450,17 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
         EXPECT_EQ(state_.mask.count, 1u);
     }
     const fs::path wrongSize = tmp_ / "wrong.nii.gz";
-    run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; "
-        "nb.save(nb.Nifti1Image(np.ones((40, 32, 11), np.uint8), np.eye(4)), '" +
-        wrongSize.string() + "')\"");
+    testing_support::commandOutput("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; "
+                                   "nb.save(nb.Nifti1Image(np.ones((40, 32, 11), np.uint8), np.eye(4)), '" +
+                                   wrongSize.string() + "')\"");
     prompts_.paths = {wrongSize};
     w().runMenuItem(mpr::kLoadNifti);
     EXPECT_EQ(prompts_.lastText(),
               QStringLiteral("Импорт не удался: размер маски 40×32×11 не совпал с серией 40×32×12"));
     const fs::path wrongType = tmp_ / "float.nii.gz";
-    run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; "
-        "nb.save(nb.Nifti1Image(np.ones((40, 32, 12), np.float32), np.eye(4)), '" +
-        wrongType.string() + "')\"");
+    testing_support::commandOutput("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; "
+                                   "nb.save(nb.Nifti1Image(np.ones((40, 32, 12), np.float32), np.eye(4)), '" +
+                                   wrongType.string() + "')\"");
     prompts_.paths = {wrongType};
     w().runMenuItem(mpr::kLoadNifti);
     EXPECT_EQ(prompts_.lastText(),

@@ -1,3 +1,4 @@
+#include "shell_output.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
 #include "test_data.h"
@@ -58,17 +59,6 @@ float f32(const std::vector<uint8_t>& b, size_t off) {
     float f;
     std::memcpy(&f, b.data() + off, 4);
     return f;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 // An uncompressed single-file header and data as another tool might write them.
@@ -146,16 +136,19 @@ TEST_F(NiftiTest, NibabelAndNiftiToolReadOurMask) {
     std::string error;
     const fs::path file = path("mask.nii.gz");
     ASSERT_TRUE(writeMaskNifti(file, mask_, volume_, niftiFlagsForVolume(volume_), error)) << error;
-    const std::string py = run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; i = nb.load('" +
-                               file.string() + "'); d = np.asanyarray(i.dataobj); print(d.shape, d.dtype, " +
-                               "tuple(float(z) for z in i.header.get_zooms()), int(d.sum()))\" 2>&1");
+    const std::string py = testing_support::commandOutput(
+        "/usr/bin/python3 -c \"import nibabel as nb, numpy as np; i = nb.load('" + file.string() +
+        "'); d = np.asanyarray(i.dataobj); print(d.shape, d.dtype, " +
+        "tuple(float(z) for z in i.header.get_zooms()), int(d.sum()))\" 2>&1");
     EXPECT_EQ(py, "(6, 5, 4) uint8 (0.5, 0.75, 2.0) 7\n");
-    const std::string tool = run("nifti_tool -disp_hdr -field dim -field datatype -field pixdim -infiles '" +
-                                 file.string() + "' 2>&1");
+    const std::string tool = testing_support::commandOutput(
+        "nifti_tool -disp_hdr -field dim -field datatype -field pixdim -infiles '" + file.string() +
+        "' 2>&1");
     EXPECT_NE(tool.find("dim                   40      8    3 6 5 4 0 0 0 0\n"), std::string::npos) << tool;
     EXPECT_NE(tool.find("datatype              70      1    2\n"), std::string::npos) << tool;
     EXPECT_NE(tool.find("pixdim                76      8    0.0 0.5 0.75 2.0 "), std::string::npos) << tool;
-    const std::string checks = run("nifti_tool -check_hdr -check_nim -infiles '" + file.string() + "' 2>&1");
+    const std::string checks = testing_support::commandOutput("nifti_tool -check_hdr -check_nim -infiles '" +
+                                                              file.string() + "' 2>&1");
     EXPECT_NE(checks.find("header IS GOOD"), std::string::npos) << checks;
     EXPECT_NE(checks.find("nifti_image IS GOOD"), std::string::npos) << checks;
 }
@@ -164,10 +157,10 @@ TEST_F(NiftiTest, ImportsAUint8FileWrittenByNibabel) {
     makeVolume();
     const fs::path file = path("nb.nii.gz");
     // Voxel (i, j, k) = 1 only at file (0, 0, 0), which is mask (5, 4, 0) with the volume's flags.
-    const std::string py =
-        run("/usr/bin/python3 -c \"import nibabel as nb, numpy as np; d = np.zeros((6, 5, 4), "
-            "np.uint8); d[0, 0, 0] = 1; d[1, 0, 0] = 4; nb.save(nb.Nifti1Image(d, np.eye(4)), '" +
-            file.string() + "')\" 2>&1");
+    const std::string py = testing_support::commandOutput(
+        "/usr/bin/python3 -c \"import nibabel as nb, numpy as np; d = np.zeros((6, 5, 4), "
+        "np.uint8); d[0, 0, 0] = 1; d[1, 0, 0] = 4; nb.save(nb.Nifti1Image(d, np.eye(4)), '" +
+        file.string() + "')\" 2>&1");
     ASSERT_EQ(py, "");
     std::string error;
     ASSERT_TRUE(importMaskNifti(file, mask_, volume_, niftiFlagsForVolume(volume_), error)) << error;

@@ -1,3 +1,4 @@
+#include "shell_output.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
 #include "volume/marching_cubes.h"
@@ -39,17 +40,6 @@ StlGrid gridOf(int sx, int sy, int sz, const VoxelFn& value) {
         for (int y = 0; y < sy; ++y)
             for (int x = 0; x < sx; ++x) g.values.push_back(value(x, y, z));
     return g;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 // One figure of admesh's report, -1 when it is missing.
@@ -222,7 +212,8 @@ TEST_F(StlTest, PhantomBoneIsAClosedConsistentSurfaceForAdmesh) {
     uint32_t written = 0;
     EXPECT_EQ(unmatchedEdges(v), 0u);
     ASSERT_TRUE(writeBinaryStl(dir_ / "bone.stl", v, written));
-    const std::string report = run("admesh -e '" + (dir_ / "bone.stl").string() + "' 2>&1");
+    const std::string report =
+        testing_support::commandOutput("admesh -e '" + (dir_ / "bone.stl").string() + "' 2>&1");
     EXPECT_EQ(admeshFigure(report, "Number of facets"), long(triangles)) << report;
     EXPECT_EQ(admeshFigure(report, "Total disconnected facets"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Backwards edges"), 0) << report;
@@ -267,7 +258,8 @@ TEST_F(StlTest, SurfacesReachingTheFacesAreClosed) {
     EXPECT_EQ(unmatchedEdges(region), 0u);
     uint32_t written = 0;
     ASSERT_TRUE(writeBinaryStl(dir_ / "corner.stl", region, written));
-    const std::string report = run("admesh -e '" + (dir_ / "corner.stl").string() + "' 2>&1");
+    const std::string report =
+        testing_support::commandOutput("admesh -e '" + (dir_ / "corner.stl").string() + "' 2>&1");
     EXPECT_EQ(admeshFigure(report, "Backwards edges"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Edges fixed"), 0) << report;
     EXPECT_EQ(admeshFigure(report, "Facets removed"), 0) << report;
