@@ -251,11 +251,11 @@ TEST_F(DialogFixture, SelfTestDrivesTheWindowThroughEveryStep) {
     ASSERT_TRUE(server);
     ASSERT_TRUE(loadFiles(*server, sampleFiles()));
     std::vector<std::string> steps, failed;
-    const auto spec = parsePacsSelfTest("127.0.0.1:" + std::to_string(server->port) + ":ORTHANC");
-    ASSERT_TRUE(spec);
+    const auto target = parsePacsSelfTest("127.0.0.1:" + std::to_string(server->port) + ":ORTHANC");
+    ASSERT_TRUE(target);
     size_t handed = 0;
     const int opened = runPacsSelfTest(
-        parent_.get(), PacsColours{}, *spec, home_.path() / "selftest-pacs.ini",
+        parent_.get(), PacsColours{}, *target, home_.path() / "selftest-pacs.ini",
         [&](const std::vector<fs::path>& files) { handed += files.size(); },
         [&](const std::string& name, bool ok, const std::string& detail) {
             steps.push_back(name);

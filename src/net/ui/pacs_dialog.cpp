@@ -32,12 +32,12 @@ constexpr int kDefaultPort = 104;
 // Field sizes of a request, as buffers of these sizes would hold them.
 constexpr int kHostBytes = 96, kAeBytes = 17, kNameBytes = 128, kModalityBytes = 32;
 
-struct FieldSpec {
+struct FieldLayout {
     const char* label;
     int y, width, gapBefore; // gapBefore < 0: the row's first field
 };
 
-constexpr FieldSpec kFields[PacsDialog::kFieldCount] = {
+constexpr FieldLayout kFields[PacsDialog::kFieldCount] = {
     {"pacsHost", 50, 260, -1},     {"pacsPort", 50, 60, 16},      {"pacsAet", 84, 170, -1},
     {"pacsPatient", 116, 150, -1}, {"pacsModality", 116, 70, 16}, {"pacsDateFrom", 150, 90, -1},
     {"pacsDateTo", 150, 90, 12},
@@ -92,7 +92,7 @@ void PacsDialog::layoutFields() {
     const QFontMetrics metrics(linkFont(13));
     int x = 0;
     for (int i = 0; i < kFieldCount; ++i) {
-        const FieldSpec& s = kFields[i];
+        const FieldLayout& s = kFields[i];
         x = s.gapBefore < 0 ? 24 : x + s.gapBefore;
         labelX_[i] = x;
         const int boxX = x + metrics.horizontalAdvance(text(s.label)) + kLabelGap;

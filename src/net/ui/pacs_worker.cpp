@@ -96,8 +96,8 @@ QString pacsText(const char* key, long long a, long long b) {
             break;
         }
         out += format.substr(at, p - at);
-        const char spec = format[p + 1];
-        if (spec == 'd' || spec == 'u') {
+        const char conversion = format[p + 1];
+        if (conversion == 'd' || conversion == 'u') {
             out += std::to_string(used++ == 0 ? a : b);
         } else {
             out += format.substr(p, 2);

@@ -33,7 +33,7 @@ QRect whiteBox(const QImage& img, const QRect& within) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-class PhysicalAspect : public ViewerWindow {
+class PhysicalShape : public ViewerWindow {
   protected:
     static void SetUpTestSuite() {
         qtApp();
@@ -42,7 +42,7 @@ class PhysicalAspect : public ViewerWindow {
     // CT_small with the spacings "row\column" and a window that shows every pixel white.
     static fs::path spacedCopy(const std::string& spacing) {
         const fs::path source = testData() / "pydicom" / "test_files" / "CT_small.dcm";
-        const fs::path dir = fs::temp_directory_path() / "veldor_physical_aspect";
+        const fs::path dir = fs::temp_directory_path() / "veldor_physical_shape";
         fs::create_directories(dir);
         const fs::path copy = dir / ("ct_" + std::to_string(spacing.size()) + ".dcm");
         fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
@@ -61,7 +61,7 @@ class PhysicalAspect : public ViewerWindow {
 
 } // namespace
 
-TEST_F(PhysicalAspect, OneByFourMillimetrePixelsAreDrawnFourTimesTallerThanWide) {
+TEST_F(PhysicalShape, OneByFourMillimetrePixelsAreDrawnFourTimesTallerThanWide) {
     window->loadPaths({spacedCopy("4\\1")});
     wait(100);
     ASSERT_EQ(window->viewer().series.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(PhysicalAspect, OneByFourMillimetrePixelsAreDrawnFourTimesTallerThanWide)
     EXPECT_EQ(thumb.width(), kThumbnailSide / 4);
 }
 
-TEST_F(PhysicalAspect, SquarePixelsKeepTheStoredShape) {
+TEST_F(PhysicalShape, SquarePixelsKeepTheStoredShape) {
     window->loadPaths({spacedCopy("0.5\\0.5")});
     wait(100);
     const PaneGeometry g = activePane();
