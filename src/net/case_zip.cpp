@@ -24,23 +24,6 @@ constexpr int kMetaLevel = 6;
 
 std::atomic<unsigned> tempCounter{0};
 
-// Removes its file when it goes out of scope, unless kept.
-class TempFileGuard {
-  public:
-    explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TempFileGuard() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void keep() { path_.clear(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Fixed notation, four decimals, with a point whatever the process locale says.
 std::string fixed4(float v) {
     char text[64];

@@ -11,8 +11,29 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace vel {
+
+// Removes its file when it goes out of scope, unless kept or released.
+class TempFileGuard {
+  public:
+    explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TempFileGuard() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    void keep() { path_.clear(); }
+    // The file passes to the caller, who removes it.
+    std::filesystem::path release() { return std::exchange(path_, {}); }
+
+  private:
+    std::filesystem::path path_;
+};
 
 // A JSON string of raw bytes: quote and backslash escaped, LF and CR as \n and \r, other control
 // bytes as \u00XX, everything else (UTF-8 included) copied.

@@ -37,6 +37,11 @@ struct OrderHooks {
 
 void orderWorker(const OrderJob& job, const OrderHooks& hooks);
 
+// The most a mask file for the volume can honestly take: 8 bytes per voxel plus its header.
+inline uint64_t smartFillMaskLimit(const Volume& volume) {
+    return uint64_t(volume.voxelCount()) * 8 + (1u << 20);
+}
+
 // `maskLimit` bounds the received mask file. On success `maskFile` names it (a temporary file the
 // receiver removes) before kMsgMask is posted.
 void smartFillWorker(const OrderJob& job, uint64_t maskLimit, const OrderHooks& hooks,

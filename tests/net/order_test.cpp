@@ -2,6 +2,7 @@
 // multipart layout, the key, case.zip's entries and meta.json), their answers, the polling, the time
 // limit by an injected clock, the settings file, and temporary files gone on every path.
 
+#include "order_service.h"
 #include "temp_dir.h"
 #include "test_data.h"
 
@@ -16,14 +17,12 @@
 #include "volume/mask_nifti.h"
 #include "volume/volume_build.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +32,8 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
+using ordertest::kKey;
+using ordertest::OrderService;
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,46 +41,6 @@ std::string readText(const fs::path& path) {
 }
 
 std::string text(const char* key) { return vel::lookupText(key); }
-
-// order_service.py in a child process, killed with the fixture.
-class OrderService {
-  public:
-    explicit OrderService(const fs::path& reports) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string script =
-            (testing_support::sourceDir() / "tests" / "net" / "order_service.py").string();
-        const std::string folder = reports.string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execl("/usr/bin/python3", "python3", script.c_str(), kKey, folder.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (std::FILE* out = fdopen(fds[0], "r")) {
-            if (std::fscanf(out, "PORT %d", &port_) != 1) port_ = 0;
-            std::fclose(out);
-        }
-    }
-    ~OrderService() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 class Order : public testing::Test {
   protected:

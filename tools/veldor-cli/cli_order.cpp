@@ -124,8 +124,7 @@ int runSmartFill(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // A mask file cannot honestly be larger than 8 bytes per voxel plus its header.
-    const uint64_t limit = uint64_t(c.volume.voxelCount()) * 8 + (1u << 20);
+    const uint64_t limit = vel::smartFillMaskLimit(c.volume);
     std::string last;
     int lastKind = -1;
     vel::OrderHooks hooks;

@@ -2,12 +2,11 @@
 
 #include "load/text_table.h"
 #include "net/ui/pacs_dialog.h"
+#include "net/ui/worker_threads.h"
 
 #include <QMetaObject>
 
 #include <cstdio>
-#include <list>
-#include <thread>
 
 namespace vel {
 
@@ -21,49 +20,8 @@ PacsRow rowOf(const pacs::StudyRecord& s) {
             cut(s.modalitiesInStudy, 16), cut(s.studyDescription, 64), s.studyInstanceUid};
 }
 
-// Worker threads that may still run; a finished one is joined when the next starts.
-class Workers {
-  public:
-    ~Workers() { joinAll(); }
-
-    void start(std::function<void()> work) {
-        std::lock_guard guard(lock_);
-        for (auto it = threads_.begin(); it != threads_.end();) {
-            if (!it->done->load()) {
-                ++it;
-                continue;
-            }
-            it->thread.join();
-            it = threads_.erase(it);
-        }
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        threads_.push_back({std::thread([work = std::move(work), done] {
-                                work();
-                                *done = true;
-                            }),
-                            done});
-    }
-
-    void joinAll() {
-        std::list<Entry> all;
-        {
-            std::lock_guard guard(lock_);
-            all.swap(threads_);
-        }
-        for (Entry& e : all) e.thread.join();
-    }
-
-  private:
-    struct Entry {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex lock_;
-    std::list<Entry> threads_;
-};
-
-Workers& workers() {
-    static Workers w;
+WorkerThreads& workers() {
+    static WorkerThreads w;
     return w;
 }
 
