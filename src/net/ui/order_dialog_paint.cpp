@@ -4,6 +4,7 @@
 #include "net/ui/order_dialog.h"
 
 #include "load/text_table.h"
+#include "net/ui/dialog_header.h"
 
 #include <QPainter>
 
@@ -22,19 +23,9 @@ QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 void OrderDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), colours_.background);
-    p.setPen(colours_.border);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-
-    // Header: the title, the separator and the close mark.
-    p.setFont(linkFont(15, true));
-    p.setPen(colours_.text);
-    p.drawText(QRect(14, 0, width() - 64, kSeparatorY), Qt::AlignVCenter | Qt::AlignLeft,
-               text(smartFill_ ? "smTitle" : "orderTitle"));
+    drawDialogHeader(p, *this, colours_, text(smartFill_ ? "smTitle" : "orderTitle"), 14, kSeparatorY,
+                     headerCloseRect(), hover_ == kHeaderClose);
     p.fillRect(QRect(0, kSeparatorY, width(), 1), colours_.border);
-    if (hover_ == kHeaderClose) p.fillRect(headerCloseRect(), colours_.hover);
-    p.setFont(linkFont(16));
-    p.drawText(headerCloseRect(), Qt::AlignCenter, QString::fromUtf8("\u2715"));
 
     // Labels and edit boxes.
     p.setFont(linkFont(13));

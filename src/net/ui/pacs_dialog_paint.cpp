@@ -1,5 +1,6 @@
 // Drawing of the PACS dialog: header, field boxes and labels, buttons, status lines and the table.
 
+#include "net/ui/dialog_header.h"
 #include "net/ui/pacs_dialog.h"
 #include "net/ui/pacs_worker.h"
 
@@ -33,17 +34,7 @@ void drawCell(QPainter& p, int x, int width, int top, int height, const QString&
 void PacsDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), colours_.background);
-    p.setPen(colours_.border);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-
-    // Header with the title and the close mark.
-    p.setFont(linkFont(15, true));
-    p.setPen(colours_.text);
-    p.drawText(QRect(24, 0, width() - 84, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PACS"));
-    if (hoverButton_ == 3) p.fillRect(closeRect(), colours_.hover);
-    p.setFont(linkFont(16));
-    p.drawText(closeRect(), Qt::AlignCenter, QString::fromUtf8("\u2715"));
+    drawDialogHeader(p, *this, colours_, QStringLiteral("PACS"), 24, kHeader, closeRect(), hoverButton_ == 3);
 
     // Labels and field boxes.
     p.setFont(linkFont(13));
