@@ -7,6 +7,8 @@
 #include "dicom/whole_file.h"
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 
 namespace vel {
 
@@ -85,6 +87,17 @@ PixelBytes nativeFrame(const PixelBytes& pixels, const DicomImage& image, uint32
     return out;
 }
 
+// Why a file's bytes could not be had.
+std::string unreadableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "a folder, not a file";
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size == 0) return "empty file";
+    return "file cannot be read";
+}
+
 } // namespace
 
 uint32_t frameCount(const DicomImage& image) {
@@ -115,10 +128,13 @@ bool selectFrame(DicomImage& image, uint32_t index) {
     return true;
 }
 
-bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& frames) {
+bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& frames, std::string* why) {
     frames.clear();
     DicomImage header;
-    if (!readDataset(bytes.data(), bytes.size(), header)) return false;
+    if (!readDataset(bytes.data(), bytes.size(), header)) {
+        if (why) *why = "deflated data set does not inflate";
+        return false;
+    }
     const uint32_t count = frameCount(header);
     // Each frame starts from the header without the other frames' pixel data.
     auto pixels = std::move(header.pixels);
@@ -142,21 +158,25 @@ bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& f
             frame.pixels = nativeFrame(pixels, header, i);
         }
         fillFrameGeometry(frame, groups, i);
-        if (finishImage(frame)) frames.push_back(std::move(frame));
+        // The first frame's failure speaks for the file when no frame is left.
+        if (finishImage(frame, i == 0 ? why : nullptr)) frames.push_back(std::move(frame));
     }
     return !frames.empty();
 }
 
-bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames) {
+bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames, std::string* why) {
     std::vector<uint8_t> bytes;
-    return readDicomFrames(path, frames, bytes);
+    return readDicomFrames(path, frames, bytes, why);
 }
 
 bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames,
-                     std::vector<uint8_t>& scratch) {
+                     std::vector<uint8_t>& scratch, std::string* why) {
     frames.clear();
-    if (!readWholeFile(path, scratch)) return false;
-    if (!parseDicomFrames(scratch, frames)) return false;
+    if (!readWholeFile(path, scratch)) {
+        if (why) *why = unreadableFile(path);
+        return false;
+    }
+    if (!parseDicomFrames(scratch, frames, why)) return false;
     for (DicomImage& frame : frames) frame.filePath = path;
     return true;
 }

@@ -12,21 +12,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vel {
 
 // Parses a complete file image into one record per frame (filePath left empty). False, with
-// `frames` empty, when no frame can be read; frames that cannot be decoded are left out.
-bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& frames);
+// `frames` empty, when no frame can be read; frames that cannot be decoded are left out. On false,
+// `why` (when given) says in a few words why the file gave no image, for the load report.
+bool parseDicomFrames(std::span<const uint8_t> bytes, std::vector<DicomImage>& frames,
+                      std::string* why = nullptr);
 
 // Reads a whole file and parses it with parseDicomFrames; sets filePath of every frame.
-bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames);
+bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames,
+                     std::string* why = nullptr);
 
 // The same, reading the file into `scratch`: a caller that passes one buffer for file after file
 // reuses its memory instead of faulting in fresh pages for every file.
 bool readDicomFrames(const std::filesystem::path& path, std::vector<DicomImage>& frames,
-                     std::vector<uint8_t>& scratch);
+                     std::vector<uint8_t>& scratch, std::string* why = nullptr);
 
 // Keeps only frame `index` of a record just walked by readDataset: a slice of native pixels or
 // the fragments of that frame. False when the frame does not exist.

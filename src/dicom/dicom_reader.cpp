@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +122,13 @@ void applyAutomaticWindow(DicomImage& image) {
     image.windowWidth = float(std::max((hi - lo) * slope, 1.0));
 }
 
+// Why a native frame of the right size still has no place in the record.
+std::string unsupportedLayout(const DicomImage& image, const std::string& photometric) {
+    return "pixel layout not supported (" + std::to_string(image.bitsAllocated) + " bits allocated, " +
+           std::to_string(image.samplesPerPixel) + " samples, " +
+           (photometric.empty() ? std::string("no photometric interpretation") : photometric) + ")";
+}
+
 } // namespace
 
 bool readDataset(const uint8_t* data, size_t size, DicomImage& image) {
@@ -145,22 +153,37 @@ bool readDataset(const uint8_t* data, size_t size, DicomImage& image) {
     return true;
 }
 
-bool finishImage(DicomImage& image) {
+bool finishImage(DicomImage& image, std::string* why) {
+    const auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
     bool converted = false;
     if (image.encapsulated && !image.fragments.empty()) converted = decodeEncapsulated(image);
+    const bool undecoded = image.encapsulated && !image.fragments.empty() && !converted;
     image.fragments = {};
+    const size_t stored = image.pixels.size(), needed = nativeFrameBytes(image);
     if (!image.encapsulated && !converted && !image.pixels.empty() && image.rows != 0 && image.columns != 0)
         converted = convertNativeFrame(image);
     const bool layoutKnown = converted || image.pixels.empty() || image.rows == 0 || image.columns == 0;
+    const std::string photometric = image.stored.photometric;
     image.stored = {};
     image.functionalGroups = {};
-    if (!layoutKnown) return false;
+    if (undecoded) return fail("compressed pixel data do not decode (" + image.transferSyntax + ")");
+    if (!layoutKnown && needed != 0 && stored < needed)
+        return fail("pixel data shorter than the frame (" + std::to_string(stored) + " of " +
+                    std::to_string(needed) + " bytes)");
+    if (!layoutKnown) return fail(unsupportedLayout(image, photometric));
+    if (image.pixels.empty()) return fail("no pixel data");
 
     if (image.isColor && image.samplesPerPixel == 3 && image.bitsAllocated == 8 && !image.pixels.empty())
         expandRgbToRgba(image);
-    if (!hasExpectedSize(image)) return false;
+    if (!hasExpectedSize(image))
+        return fail("decoded pixels do not fill the frame (" + std::to_string(image.pixels.size()) + " of " +
+                    std::to_string(image.frameBytes()) + " bytes)");
     applyAutomaticWindow(image);
-    return image.rows != 0 && image.columns != 0 && !image.pixels.empty();
+    if (image.rows == 0 || image.columns == 0) return fail("no rows or columns");
+    return true;
 }
 
 bool parseDicom(const uint8_t* data, size_t size, DicomImage& image) {

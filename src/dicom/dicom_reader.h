@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace vel {
 
@@ -26,8 +27,9 @@ inline bool parseDicom(std::span<const uint8_t> bytes, DicomImage& image) {
 // The two halves of parseDicom, shared with the multi-frame reader (dicom_frames.h).
 // readDataset resets `image` and walks the dataset into it (false only when a deflated dataset
 // cannot be inflated); finishImage decodes or converts the one frame left in `image` into the
-// record's layout, checks its size and sets the automatic window.
+// record's layout, checks its size and sets the automatic window. On false, `why` (when given)
+// says in a few words what kept the frame from being an image.
 bool readDataset(const uint8_t* data, size_t size, DicomImage& image);
-bool finishImage(DicomImage& image);
+bool finishImage(DicomImage& image, std::string* why = nullptr);
 
 } // namespace vel

@@ -71,6 +71,7 @@ LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList&
     std::vector<DicomImage> images;
     for (size_t i = 0; i < items.size(); ++i) {
         stats.failed += parsed.failed[i];
+        if (parsed.failed[i]) stats.failures.push_back({items[i].name, parsed.reasons[i]});
         for (DicomImage& image : parsed.images[i]) images.push_back(std::move(image));
     }
     stats.images = uint32_t(images.size());

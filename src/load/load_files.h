@@ -53,12 +53,19 @@ struct LoadOptions {
     bool recordRecent = true; // false keeps recent.txt untouched (command-line tool, tests)
 };
 
+// One item that gave no image, and why.
+struct LoadFailure {
+    std::string item;   // as logged: the file path, or archive + "::" + entry name
+    std::string reason; // a few words: "no pixel data", "pixel data shorter than the frame (…)", …
+};
+
 // What one load did.
 struct LoadStats {
-    uint32_t items = 0;  // items parsed (files and archive entries)
-    uint32_t images = 0; // images handed to series assembly
-    uint32_t failed = 0; // items that gave no image
-    uint32_t series = 0; // series formed from the images (derived series not counted)
+    uint32_t items = 0;                // items parsed (files and archive entries)
+    uint32_t images = 0;               // images handed to series assembly
+    uint32_t failed = 0;               // items that gave no image
+    uint32_t series = 0;               // series formed from the images (derived series not counted)
+    std::vector<LoadFailure> failures; // every failed item, in item order
 };
 
 // Reads the paths and, when at least one image was found, replaces `series` through assembleSeries with

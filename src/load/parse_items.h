@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -19,6 +20,7 @@ unsigned parserThreadCount(size_t items, unsigned hardwareThreads);
 struct ParsedItems {
     std::vector<std::vector<DicomImage>> images; // per item; empty when it failed
     std::vector<uint8_t> failed;                 // per item
+    std::vector<std::string> reasons;            // per item: why it failed, empty when it did not
     unsigned threads = 0;                        // threads that took part, the caller's included
 };
 

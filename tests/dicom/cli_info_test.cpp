@@ -84,9 +84,12 @@ TEST_F(CliInfoTest, ExitsWithOneWhenAnyFileFails) {
     const CliRun run = info({good, bad, dir_ / "missing.dcm"});
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.lines.size(), 3u);
-    for (size_t i = 1; i < 3; ++i) {
+    const char* reasons[] = {"", "no pixel data", "no such file"};
+    for (size_t i = 0; i < 3; ++i) {
         const auto record = parseFlatJson(run.lines[i]);
         ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->at("error"), reasons[i]);
+        if (i == 0) continue;
         EXPECT_EQ(record->at("ok"), "false");
         EXPECT_EQ(record->at("pixelsSha256"), "");
     }

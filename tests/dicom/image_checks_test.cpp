@@ -2,6 +2,7 @@
 
 #include "dicom_builder.h"
 
+#include "dicom/dicom_frames.h"
 #include "dicom/dicom_reader.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,39 @@ TEST(AutomaticWindow, FileWindowIsKept) {
     ASSERT_TRUE(vel::parseDicom(b.bytes(), image));
     EXPECT_FLOAT_EQ(image.windowCenter, 40);
     EXPECT_FLOAT_EQ(image.windowWidth, 400);
+}
+
+// A file that gives no image says why, in words the load report and veldor-cli info show.
+TEST(FailedFrames, SayWhy) {
+    const auto header = [](uint16_t rows, uint16_t bits) {
+        DatasetBuilder b;
+        b.imageHeader(rows, 2, bits);
+        return b;
+    };
+    DatasetBuilder jpeg = header(2, 8);
+    jpeg.encapsulated({Bytes{0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no pixel data", header(2, 16).bytes(), "no pixel data"},
+        {"no rows", header(0, 16).pixels(Bytes(8, 0)).bytes(), "no rows or columns"},
+        {"pixel data cut short", greyImage(512, 512, Bytes(524287, 0)),
+         "pixel data shorter than the frame (524287 of 524288 bytes)"},
+        {"32-bit greyscale", header(1, 32).pixels(Bytes(8, 0)).bytes(),
+         "pixel layout not supported (32 bits allocated, 1 samples, MONOCHROME2)"},
+        {"JPEG that does not decode", part10("1.2.840.10008.1.2.4.50", jpeg.bytes()),
+         "compressed pixel data do not decode (1.2.840.10008.1.2.4.50)"},
+        {"deflate that does not inflate", part10("1.2.840.10008.1.2.1.99", Bytes(64, 0xFF)),
+         "deflated data set does not inflate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vel::DicomImage> frames;
+        std::string why;
+        EXPECT_FALSE(vel::parseDicomFrames(c.file, frames, &why));
+        EXPECT_EQ(why, c.why);
+    }
 }

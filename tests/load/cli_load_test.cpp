@@ -33,6 +33,10 @@ TEST(CliLoad, PrintsCountsAndSeries) {
                    0),
         0u)
         << json;
+    EXPECT_NE(json.find(",\"failures\":[{\"item\":\"" + (dir / "junk.dcm").string() +
+                        "\",\"reason\":\"no pixel data\"}]}"),
+              std::string::npos)
+        << json;
     EXPECT_NE(
         run(shellQuote(cli().string()) + " load " + shellQuote((dir / "junk.dcm").string()) + " > /dev/null"),
         0);

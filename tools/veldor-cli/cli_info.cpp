@@ -31,9 +31,10 @@ std::string pixelsFingerprint(const vel::DicomImage& image) {
     return vel::sha256Hex(std::span<const uint8_t>(image.pixels.data(), n));
 }
 
-std::string describe(const char* path, const vel::DicomImage& image, bool ok, size_t frames) {
+std::string describe(const char* path, const vel::DicomImage& image, bool ok, size_t frames,
+                     const std::string& why) {
     JsonObject o;
-    o.add("path", path).add("ok", ok);
+    o.add("path", path).add("ok", ok).add("error", why);
     o.add("rows", image.rows).add("columns", image.columns);
     o.add("bitsAllocated", unsigned(image.bitsAllocated)).add("bitsStored", unsigned(image.bitsStored));
     o.add("highBit", unsigned(image.highBit)).add("samplesPerPixel", unsigned(image.samplesPerPixel));
@@ -68,10 +69,11 @@ int runInfo(int argc, char** argv) {
     bool allRead = true;
     for (int i = 0; i < argc; ++i) {
         std::vector<vel::DicomImage> frames;
-        const bool ok = vel::readDicomFrames(argv[i], frames);
+        std::string why;
+        const bool ok = vel::readDicomFrames(argv[i], frames, &why);
         allRead = allRead && ok;
         const vel::DicomImage image = ok ? std::move(frames.front()) : vel::DicomImage();
-        std::printf("%s\n", describe(argv[i], image, ok, frames.size()).c_str());
+        std::printf("%s\n", describe(argv[i], image, ok, frames.size(), ok ? std::string() : why).c_str());
     }
     return allRead ? 0 : 1;
 }

@@ -35,6 +35,17 @@ std::string seriesJson(const vel::SeriesList& list) {
     return out + "]";
 }
 
+std::string failuresJson(const std::vector<vel::LoadFailure>& failures) {
+    std::string out = "[";
+    for (const vel::LoadFailure& f : failures) {
+        JsonObject o;
+        o.add("item", f.item).add("reason", f.reason);
+        if (out.size() > 1) out += ',';
+        out += o.str();
+    }
+    return out + "]";
+}
+
 } // namespace
 
 int runLoad(int argc, char** argv) {
@@ -54,6 +65,7 @@ int runLoad(int argc, char** argv) {
     o.add("items", stats.items).add("images", stats.images).add("failed", stats.failed);
     o.addRaw("series", seriesJson(series));
     o.add("elapsedMs", int64_t(elapsed.count()));
+    o.addRaw("failures", failuresJson(stats.failures));
     std::printf("%s\n", o.str().c_str());
     return stats.images > 0 ? 0 : 1;
 }

@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""Writes the seed corpora of the network and file-format fuzz targets from real peers and real
+files: Orthanc (DIMSE and its DICOMweb plugin) on 127.0.0.1 answering veldor-cli and curl,
+nibabel's NIfTI masks, gzip members of the test data, and keys.ini files in the viewer's format.
+Usage: make_seeds.py VELDOR_CLI TESTDATA OUT   (OUT gets one folder per target)"""
+import gzip
+import io
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import nibabel
+import numpy
+
+CLI, DATA, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+PYDICOM = os.path.join(DATA, "pydicom", "test_files")
+SMALL = [os.path.join(PYDICOM, n) for n in ("CT_small.dcm", "MR_small.dcm", "rtplan.dcm")]
+
+
+def save(target, name, data):
+    os.makedirs(os.path.join(OUT, target), exist_ok=True)
+    with open(os.path.join(OUT, target, name), "wb") as f:
+        f.write(data)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port):
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("port %d never opened" % port)
+
+
+class Recorder:
+    """A TCP relay that keeps every byte the server sent on each connection."""
+
+    def __init__(self, server_port):
+        self.server_port = server_port
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen()
+        self.port = self.listener.getsockname()[1]
+        self.answers = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            client, _ = self.listener.accept()
+            server = socket.create_connection(("127.0.0.1", self.server_port))
+            answer = bytearray()
+            self.answers.append(answer)
+            threading.Thread(target=self.pump, args=(client, server, None), daemon=True).start()
+            threading.Thread(target=self.pump, args=(server, client, answer), daemon=True).start()
+
+    @staticmethod
+    def pump(src, dst, keep):
+        while True:
+            try:
+                data = src.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                try:
+                    dst.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
+                return
+            if keep is not None:
+                keep += data
+            dst.sendall(data)
+
+
+def pdus(stream):
+    at = 0
+    while at + 6 <= len(stream):
+        kind, length = stream[at], struct.unpack(">I", stream[at + 2:at + 6])[0]
+        yield kind, stream[at + 6:at + 6 + length]
+        at += 6 + length
+
+
+def pdu(kind, body):
+    return bytes([kind, 0]) + struct.pack(">I", len(body)) + body
+
+
+def reframed(stream, piece):
+    """The same answer with every PDV cut into fragments of `piece` bytes, each in a PDU of its own:
+    the messages then gather across PDU boundaries."""
+    out = bytearray()
+    for kind, body in pdus(stream):
+        if kind != 4:
+            out += pdu(kind, body)
+            continue
+        at = 0
+        while at + 6 <= len(body):
+            length = struct.unpack(">I", body[at:at + 4])[0]
+            context, control = body[at + 4], body[at + 5]
+            value = body[at + 6:at + 4 + length]
+            at += 4 + length
+            cuts = [value[i:i + piece] for i in range(0, len(value), piece)] or [b""]
+            for i, cut in enumerate(cuts):
+                last = control if i == len(cuts) - 1 else control & ~2
+                out += pdu(4, struct.pack(">I", len(cut) + 2) + bytes([context, last]) + cut)
+    return bytes(out)
+
+
+def orthanc(work):
+    dicom, http = free_port(), free_port()
+    config = os.path.join(work, "orthanc.json")
+    storage = os.path.join(work, "storage")
+    with open(config, "w") as f:
+        json.dump({
+            "Name": "VELDOR-SEEDS", "StorageDirectory": storage, "IndexDirectory": storage,
+            "DicomAet": "ORTHANC", "DicomPort": dicom, "HttpPort": http, "RemoteAccessAllowed": False,
+            "AuthenticationEnabled": False, "StorageCompression": False,
+            "Plugins": ["/usr/share/orthanc/plugins/libOrthancDicomWeb.so"],
+            "DicomWeb": {"Enable": True, "Root": "/dicom-web/", "EnableWado": False},
+            "DicomModalities": {"cli": {"AET": "VELCLI", "Host": "127.0.0.1", "Port": 104,
+                                        "AllowFind": True, "AllowGet": True}},
+        }, f)
+    log = open(os.path.join(work, "orthanc.log"), "w")
+    process = subprocess.Popen(["Orthanc", config], stdout=log, stderr=log)
+    wait_port(dicom)
+    wait_port(http)
+    return process, dicom, http
+
+
+def network_seeds(work):
+    process, dicom, http = orthanc(work)
+    try:
+        subprocess.run(["storescu", "-aec", "ORTHANC", "127.0.0.1", str(dicom)] + SMALL, check=True)
+        recorder = Recorder(dicom)
+        searches = [[], ["--patient", "CompressedSamples*"], ["--modality", "MR"], ["--patient", "NOBODY"]]
+        for args in searches:
+            subprocess.run([CLI, "pacs", "find", "127.0.0.1", str(recorder.port), "ORTHANC",
+                            "--calling", "VELCLI"] + args, check=True, stdout=subprocess.PIPE)
+        time.sleep(0.3)
+        for i, answer in enumerate(recorder.answers):
+            save("find_answers_fuzz", "orthanc_%d" % i, bytes(answer))
+            save("find_answers_fuzz", "orthanc_%d_split" % i, reframed(bytes(answer), 7))
+        base = "http://127.0.0.1:%d/dicom-web" % http
+        uids = []
+        for i, query in enumerate(["", "?includefield=00081030&includefield=00080061", "?PatientName=NOBODY",
+                                   "?limit=1"]):
+            body = urllib.request.urlopen(base + "/studies" + query).read()
+            save("dicomweb_json_fuzz", "qido_%d.json" % i, body)
+            if i == 1:
+                uids = [s["0020000D"]["Value"][0] for s in json.loads(body)]
+        for i, uid in enumerate(uids):
+            body = urllib.request.urlopen(base + "/studies?StudyInstanceUID=%s&includefield=00201208" % uid).read()
+            save("dicomweb_json_fuzz", "count_%d.json" % i, body)
+            request = urllib.request.Request(base + "/studies/" + uid,
+                                             headers={"Accept": 'multipart/related; type="application/dicom"'})
+            answer = urllib.request.urlopen(request)
+            save("multipart_fuzz", "wado_%d" % i,
+                 answer.headers["Content-Type"].encode() + b"\n" + answer.read())
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def nifti_mask(shape, seed):
+    data = numpy.zeros(shape, dtype=numpy.uint8)
+    data[1:4, 2:5, 0:2] = seed
+    with tempfile.NamedTemporaryFile(suffix=".nii.gz") as f:
+        nibabel.save(nibabel.Nifti1Image(data, numpy.eye(4)), f.name)
+        return open(f.name, "rb").read()
+
+
+def file_seeds():
+    # The order and mask services' answers, as the order tests' service gives them.
+    save("order_answers_fuzz", "accepted", "заказ A17 принят".encode())
+    save("order_answers_fuzz", "job_id", b"id=7f3c9a1e-job\r\n")
+    save("order_answers_fuzz", "mask", nifti_mask((8, 6, 4), 1))
+    save("order_answers_fuzz", "mask_wrong_size", nifti_mask((5, 5, 5), 1))
+    save("order_answers_fuzz", "failure_500", ("ошибка сервера: " + "маска " * 40).encode())
+    # gzip members: nibabel's masks and Python's gzip (file name field set) of small test files.
+    save("gzip_fuzz", "mask.nii.gz", nifti_mask((8, 6, 4), 3))
+    for name in ("CT_small.dcm", "rtplan.dcm"):
+        raw = open(os.path.join(PYDICOM, name), "rb").read()
+        buffer = io.BytesIO()
+        with gzip.GzipFile(filename=name, mode="wb", fileobj=buffer, mtime=0) as g:
+            g.write(raw[:16384])
+        save("gzip_fuzz", name + ".gz", buffer.getvalue())
+    # keys.ini as the viewer writes it, and as people edit it.
+    save("keys_ini_fuzz", "written", b"[keys]\r\ntool:zoom=0x4B,1\r\ncine=0x20,0\r\nexport:png=0x50,1\r\n")
+    save("keys_ini_fuzz", "edited", b"; mine\n[ui]\nlang=en\n[Keys]\n  Tool:Pan = \"0x51,0\" \nframe:next=40,0\n")
+    save("keys_ini_fuzz", "utf16", "\ufeff[keys]\r\nhelp=0x71,0\r\n".encode("utf-16-le"))
+    save("keys_ini_fuzz", "bom_octal", b"\xef\xbb\xbf[keys]\nop:fit=0273,1\ntoggle:anon=0x1FF,0\n")
+
+
+def main():
+    # As root, the servers run in a network namespace of their own with only loopback up.
+    if os.geteuid() == 0 and not os.environ.get("VELDOR_SEEDS_PRIVATE"):
+        os.environ["VELDOR_SEEDS_PRIVATE"] = "1"
+        os.execvp("unshare", ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$0" "$@"',
+                              sys.executable] + sys.argv)
+    with tempfile.TemporaryDirectory() as work:
+        network_seeds(work)
+    file_seeds()
+
+
+main()
