@@ -203,6 +203,78 @@ def file_seeds():
     save("keys_ini_fuzz", "bom_octal", b"\xef\xbb\xbf[keys]\nop:fit=0273,1\ntoggle:anon=0x1FF,0\n")
 
 
+# Transfer syntaxes of the codec targets; each seed is the 6-byte frame layout the target reads
+# first (width, height, samples - 1, bits allocated as 0/1/2 for 8/16/32) and a real code-stream.
+CODECS = {
+    "1.2.840.10008.1.2.4.50": "ijg_jpeg_fuzz", "1.2.840.10008.1.2.4.51": "ijg_jpeg_fuzz",
+    "1.2.840.10008.1.2.4.57": "jpeg_lossless_fuzz", "1.2.840.10008.1.2.4.70": "jpeg_lossless_fuzz",
+    "1.2.840.10008.1.2.4.80": "jpegls_fuzz", "1.2.840.10008.1.2.4.81": "jpegls_fuzz",
+    "1.2.840.10008.1.2.4.90": "j2k_fuzz", "1.2.840.10008.1.2.4.91": "j2k_fuzz",
+    "1.2.840.10008.1.2.5": "rle_fuzz",
+}
+SMALL_FILE = 48 * 1024
+
+
+def dicom_seeds():
+    """Small real files whole for the file readers, their first code-stream for the codec targets."""
+    import pydicom
+    from pydicom.encaps import generate_pixel_data_frame
+    for name in sorted(os.listdir(PYDICOM)):
+        path = os.path.join(PYDICOM, name)
+        if not name.endswith(".dcm") or not os.path.isfile(path):
+            continue
+        raw = open(path, "rb").read()
+        if len(raw) <= SMALL_FILE:
+            for target in ("fuzz_parse_dicom", "dicom_frames_fuzz"):
+                save(target, name, raw)
+        try:
+            ds = pydicom.dcmread(path)
+            target = CODECS.get(str(ds.file_meta.TransferSyntaxUID))
+            if not target:
+                continue
+            frame = next(generate_pixel_data_frame(ds.PixelData, int(ds.get("NumberOfFrames", 1) or 1)))
+        except Exception:  # files pydicom itself cannot split are not seeds
+            continue
+        if len(frame) > SMALL_FILE:
+            continue
+        bits = {8: 0, 16: 1, 32: 2}.get(int(ds.BitsAllocated), 1)
+        layout = struct.pack("<HHBB", int(ds.Columns), int(ds.Rows), int(ds.SamplesPerPixel) - 1, bits)
+        save(target, name, layout + frame)
+
+
+def format_seeds():
+    """Seeds of the other file readers: archives, masks, settings, CLUT files, character sets."""
+    import pydicom
+    import zipfile
+    for target in ("nifti_fuzz",):
+        save(target, "mask.nii.gz", nifti_mask((8, 6, 4), 1))
+        save(target, "mask_values.nii.gz", nifti_mask((5, 5, 5), 7))
+    for name in os.listdir(os.path.join(OUT, "keys_ini_fuzz")):
+        save("ini_file_fuzz", name, open(os.path.join(OUT, "keys_ini_fuzz", name), "rb").read())
+    save("ini_file_fuzz", "veldor.ini", b"[ui]\r\nlang=ru\r\ntheme=dark\r\n")
+    for name in os.listdir(os.path.join(OUT, "find_answers_fuzz")):
+        save("fuzz_net_decode", name, open(os.path.join(OUT, "find_answers_fuzz", name), "rb").read())
+    save("clut_fuzz", "written.clut", b"VELDOR CLUT v1\nlo -500\nhi 1500\nalpha 0.8\nbright 1.2\nbase 4\n")
+    inner = io.BytesIO()
+    with zipfile.ZipFile(inner, "w", zipfile.ZIP_DEFLATED) as z:
+        z.write(os.path.join(PYDICOM, "MR_small.dcm"), "series/MR_small.dcm")
+    outer = io.BytesIO()
+    with zipfile.ZipFile(outer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.write(os.path.join(PYDICOM, "CT_small.dcm"), "CT_small.dcm")
+        z.writestr("inner.zip", inner.getvalue())
+    save("zip_expand_fuzz", "study.zip", outer.getvalue())
+    charsets = os.path.join(DATA, "pydicom", "charset_files")
+    for name in sorted(os.listdir(charsets)):
+        try:
+            ds = pydicom.dcmread(os.path.join(charsets, name))
+            charset = ds.data_element("SpecificCharacterSet").value
+            value = ds.data_element("PatientName").value.original_string
+        except Exception:  # files without both attributes are not seeds
+            continue
+        charset = "\\".join(charset) if isinstance(charset, list) else str(charset)
+        save("charset_fuzz", name, bytes([len(charset) % 256]) + charset.encode() + value)
+
+
 def main():
     # As root, the servers run in a network namespace of their own with only loopback up.
     if os.geteuid() == 0 and not os.environ.get("VELDOR_SEEDS_PRIVATE"):
@@ -212,6 +284,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         network_seeds(work)
     file_seeds()
+    dicom_seeds()
+    format_seeds()
 
 
 main()

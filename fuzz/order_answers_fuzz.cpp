@@ -41,12 +41,15 @@ void checkPollUrl(const std::string& body) {
     if (url.size() <= 1024 && !vel::normaliseServiceUrl(url, "/", normalised)) __builtin_trap();
 }
 
-// The start of an answer shown to the user: a prefix, within the limit, never cut inside a character.
+// The start of an answer shown to the user: a prefix within the limit that loses at most the three
+// bytes of a character it would cut, and never cuts one whose lead byte it holds.
 void checkPrefix(const std::string& body, size_t limit) {
     const std::string cut = vel::utf8Prefix(body, limit);
-    if (cut.size() > limit && cut.size() != body.size()) __builtin_trap();
+    if (body.size() <= limit ? cut != body : cut.size() > limit || cut.size() + 3 < limit) __builtin_trap();
     if (body.compare(0, cut.size(), cut) != 0) __builtin_trap();
-    if (cut.size() < body.size() && (uint8_t(body[cut.size()]) & 0xC0) == 0x80) __builtin_trap();
+    if (cut.size() == body.size() || (uint8_t(body[cut.size()]) & 0xC0) != 0x80) return;
+    for (size_t i = cut.size() >= 3 ? cut.size() - 3 : 0; i < cut.size(); ++i)
+        if (uint8_t(body[i]) >= 0xC0) __builtin_trap();
 }
 
 void importMask(const uint8_t* data, size_t size) {

@@ -163,9 +163,11 @@ IniText parseIni(std::string_view bytes) {
         decoded = utf16leToUtf8(bytes.substr(2));
         bytes = decoded;
     } else if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-        bytes.remove_prefix(kUtf8Mark.size());
         text.utf8Mark = true;
     }
+    // A mark written twice (a file converted twice) is no part of the first line either: left in,
+    // it hides the first section and becomes the mark itself once the file is written back.
+    while (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) bytes.remove_prefix(kUtf8Mark.size());
     text.crlf = bytes.find('\n') == std::string_view::npos || bytes.find("\r\n") != std::string_view::npos;
     while (!bytes.empty()) {
         const size_t nl = bytes.find('\n');

@@ -66,9 +66,12 @@ bool validUrlChars(const std::string& url) {
 
 std::string utf8Prefix(const std::string& bytes, size_t limit) {
     if (bytes.size() <= limit) return bytes;
+    // A character is at most four bytes: past three continuation bytes the answer is not UTF-8,
+    // and cutting at the limit keeps what there is instead of nothing.
+    const auto continuation = [&](size_t at) { return (uint8_t(bytes[at]) & 0xC0) == 0x80; };
     size_t cut = limit;
-    while (cut > 0 && (uint8_t(bytes[cut]) & 0xC0) == 0x80) --cut;
-    return bytes.substr(0, cut);
+    for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
+    return bytes.substr(0, continuation(cut) ? limit : cut);
 }
 
 bool normaliseServiceUrl(const std::string& url, const char* defaultPath, std::string& normalised) {
