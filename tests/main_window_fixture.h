@@ -22,10 +22,10 @@ inline std::string windowTestUnavailable() {
     return {};
 }
 
-// A shown main window on the CPU display path with the 20-image series loaded.
-inline std::unique_ptr<vel::MainWindow> openDaikonWindow() {
+// A shown main window over `state` on the CPU display path with the 20-image series loaded.
+inline std::unique_ptr<vel::MainWindow> openDaikonWindow(vel::AppState& state) {
     qtApp();
-    auto window = std::make_unique<vel::MainWindow>(false);
+    auto window = std::make_unique<vel::MainWindow>(state, false);
     window->show();
     window->loadPaths({daikonSeries()});
     QApplication::processEvents();

@@ -1,8 +1,11 @@
 #pragma once
 // The command dispatcher: every toolbar button, menu item and fixed key of the main window ends in
-// one numeric identifier executed here.
+// one numeric identifier, whose row in the command table says what it does.
 
-#include "app/command_host.h"
+#include "app/command_table.h"
+#include "app/shell.h"
+
+#include <string_view>
 
 namespace vel {
 
@@ -43,19 +46,49 @@ inline constexpr int kRecentFirst = 41900; // + recent entry 0–9
 inline constexpr int kMprGrid = 41920, kOpenCd = 41921;
 } // namespace cmd
 
-// Tools by number: 0 browse, 1 window, 2 zoom, 3 pan, 4 length, 5 angle, 6 Cobb, 7 ellipse,
-// 8 rectangle, 9 arrow, 10 probe, 11 freehand, 12 text, 13 eraser, 14 closed polygon, 15 open
-// polygon, 16 deviation, 17 3D cursor.
-inline constexpr int kToolCount = 18;
+// The context menu's and the tool-button menus' items share one numbering, local to those menus.
+namespace ctx {
+inline constexpr int kToolFirst = 100;   // + tool
+inline constexpr int kImageFirst = 200;  // + image operation 0 fit … 5 flip vertical
+inline constexpr int kPresetFirst = 220; // + preset 0–5
+inline constexpr int kLayoutFirst = 240; // + layout 0–3
+inline constexpr int kCine = 250;
+inline constexpr int kDsa = 260, kFusion = 261, kTic = 262;
+inline constexpr int kMaskLoad = 286, kMaskSave = 287, kMaskOverlay = 288, kMaskPaint = 289;
+inline constexpr int kMaskOrder = 290, kMaskFill = 292, kMaskErase = 293, kMaskBinary = 295;
+inline constexpr int kMaskSmart = 296, kMaskRadiusFirst = 298; // + 0–3 for radius 2, 5, 10, 20
+inline constexpr int kEraser = kToolFirst + 13;                // the eraser tool (100 + tool)
+} // namespace ctx
+
+// Commands that only keys reach (no menu lists them); they differ from a menu's command in what
+// they report or when they apply.
+namespace keycmd {
+inline constexpr int kCine = 600;          // only with a series loaded, no status text
+inline constexpr int kFullscreen = 601;    // no status text
+inline constexpr int kEraseAll = 602;      // deletes every measurement
+inline constexpr int kFinishPolygon = 603; // only while a polygon is drawn
+inline constexpr int kEscape = 604;        // leaves full screen, else cancels, else deletes
+inline constexpr int kBackspace = 605;     // last polygon point, else the newest measurement
+inline constexpr int kExportPng = 606;     // no status text
+inline constexpr int kMaskEditing = 607;   // B
+} // namespace keycmd
+
+// The command table and where its commands report: what the toolbar, the menus and the keys run
+// commands through.
+struct Dispatcher {
+    const CommandTable& table;
+    Shell& shell;
+};
 
 // Executes one command, then refreshes the toolbar state, the frame slider and the main window.
-// Identifiers outside the table do nothing. Always true.
-bool runCommand(CommandHost& host, int id);
+// A row whose feature is missing says so in the status line; identifiers outside the table do
+// nothing. Always true.
+bool runCommand(const Dispatcher& d, int id);
 
 // The status line after a toolbar button's command: "Pressed: %s" with the button's label.
-void showPressedStatus(CommandHost& host, int buttonId);
+void showPressedStatus(Shell& shell, int buttonId);
 
 // Sets the status line, cut to its 159 characters.
-void setStatusText(CommandHost& host, std::string_view text);
+void setStatusText(Shell& shell, std::string_view text);
 
 } // namespace vel

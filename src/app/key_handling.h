@@ -1,9 +1,11 @@
 #pragma once
 // The main window's key presses (the viewport forwards its keys here), interpreted in a fixed
 // order: frame and series stepping, cine, help and full screen, the polygon and Esc rules, the
-// toggles, the fixed keys, then the rebindable tool keys.
+// toggles, the fixed keys, then the rebindable tool keys. Each step names a command of the table;
+// a step whose command is disabled (cine with nothing loaded, Enter with no polygon) lets the key
+// go on to the next step.
 
-#include "app/command_host.h"
+#include "app/commands.h"
 
 namespace vel {
 
@@ -17,7 +19,10 @@ inline constexpr const char* kNoMaskStatus = "Маски нет: ПКМ → Ма
 inline constexpr const char* kMaskEditOnStatus = "Правка маски: ЛКМ рисует кисть, повторная B — выключить";
 inline constexpr const char* kMaskEditOffStatus = "Правка маски выключена";
 
-// True when the key did something.
-bool handleKeyDown(CommandHost& host, const KeyPress& press);
+// The command the key runs; 0 when it runs none.
+int commandForKey(const CommandTable& table, const KeyPress& press);
+
+// Runs the key's command; true when the key did something.
+bool handleKeyDown(const Dispatcher& d, const KeyPress& press);
 
 } // namespace vel

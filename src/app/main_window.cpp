@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/features/features.h"
 #include "app/fonts.h"
 #include "app/frame_slider.h"
 #include "app/menus.h"
@@ -11,9 +12,10 @@
 #include "load/load_files.h"
 #include "load/log.h"
 #include "load/text_table.h"
-#include "volume/reformat_series.h"
+#include "view/series_changes.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,17 +27,7 @@ namespace {
 
 ShellStyle styleOf(const Theme& t) {
     ShellStyle s;
-    s.window = roleColor(t, cWindow);
-    s.status = roleColor(t, cStatus);
-    s.panel = roleColor(t, cPanel);
-    s.card = roleColor(t, cCard);
-    s.activeCard = roleColor(t, cActiveCard);
-    s.text = roleColor(t, cText);
-    s.dimText = roleColor(t, cDimText);
-    s.border = roleColor(t, cBorder);
-    s.accent = roleColor(t, cAccent);
-    s.overlayText = roleColor(t, cOverlayText);
-    s.measure = roleColor(t, cMeasure);
+    static_cast<ThemeColours&>(s) = themeColours(t);
     const ShellFonts& f = shellFonts();
     s.ui13 = f.ui13;
     s.ui12 = f.ui12;
@@ -66,7 +58,7 @@ constexpr int kCardDragDistance = 7;
 
 } // namespace
 
-MainWindow::MainWindow(bool useGl) {
+MainWindow::MainWindow(AppState& state, bool useGl) : state_(state) {
     setObjectName("veldor_main");
     setWindowTitle("VELDOR");
     resize(kWidth, kHeight);
@@ -77,15 +69,21 @@ MainWindow::MainWindow(bool useGl) {
     clock_.start();
 
     toolbar_ = new Toolbar(currentTheme(), mainToolbarButtons(), this);
-    toolbar_->onCommand = [this](int id) { runCommand(*this, id); };
-    toolbar_->onArrow = [this](int id, QRect r) { showMenu(*this, id, ScreenPoint{r.left(), r.bottom()}); };
-    installToolMenus(*toolbar_, *this);
+    toolbar_->onCommand = [this](int id) { runCommand(dispatcher(), id); };
+    toolbar_->onArrow = [this](int id, QRect r) {
+        showMenu(dispatcher(), id, ScreenPoint{r.left(), r.bottom()});
+    };
+    installToolMenus(*toolbar_, dispatcher());
     slider_ = new FrameSlider(currentTheme(), this);
-    slider_->onUserChange = [this](int value) { setFrame(value - 1); };
-    viewport_ = makeViewport(useGl, viewer_, style_, *this, this);
+    slider_->onUserChange = [this](int value) {
+        if (setFrame(state_.viewer.view, state_.viewer.series, value - 1)) refreshShell();
+    };
+    viewport_ = makeViewport(useGl, state_.viewer, style_, *this, this);
 
     cineTimer_.setInterval(kCineMs);
-    connect(&cineTimer_, &QTimer::timeout, this, [this] { stepFrame(1); });
+    connect(&cineTimer_, &QTimer::timeout, this, [this] {
+        if (stepFrame(state_.viewer.view, state_.viewer.series, 1)) refreshShell();
+    });
     busyTimer_.setInterval(kBusyTickMs);
     connect(&busyTimer_, &QTimer::timeout, this, [this] {
         status_.advance();
@@ -95,11 +93,15 @@ MainWindow::MainWindow(bool useGl) {
             std::snprintf(text, sizeof text, lookupText("dlReadingFiles"), long(lp.finished.load()),
                           long(lp.total.load()));
             status_.setMessage(QString::fromUtf8(text));
+        } else if (idleBusyText_) {
+            if (const std::optional<QString> text = idleBusyText_()) status_.setMessage(*text);
         }
         update(statusBarRect(width(), height(), dpiScale()));
     });
     connect(&themeNotifier(), &ThemeNotifier::applied, this, [this] { applyStyle(); });
     qApp->installEventFilter(this);
+    FeatureContext features{state_, *this, commands_, features_};
+    registerFeatures(features);
     relayout();
 }
 
@@ -119,12 +121,12 @@ QRect MainWindow::viewportRect() const {
     f.clientWidth = width();
     f.clientHeight = height();
     f.dpiScale = dpiScale();
-    f.panelShown = panelShown_;
-    f.toolbarShown = toolbarShown_;
-    f.distractionFree = distractionFree_;
+    f.panelShown = state_.shell.panelShown;
+    f.toolbarShown = state_.shell.toolbarShown;
+    f.distractionFree = state_.shell.distractionFree;
     f.panelWidth = style_.panelWidth;
     f.sliderWidth = currentTheme().sliderWidth;
-    f.toolbarHeight = chromeShown(toolbarShown_) ? toolbar_->heightForWidth(width()) : 0;
+    f.toolbarHeight = chromeShown(state_.shell.toolbarShown) ? toolbar_->heightForWidth(width()) : 0;
     f.statusHeight = kStatusHeight;
     Rect r = vel::viewportRect(f);
     return QRect(r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
@@ -132,7 +134,7 @@ QRect MainWindow::viewportRect() const {
 
 PanelGeometry MainWindow::panelGeometry() const {
     PanelGeometry g;
-    g.top = chromeShown(toolbarShown_) ? toolbar_->heightForWidth(width()) : 0;
+    g.top = chromeShown(state_.shell.toolbarShown) ? toolbar_->heightForWidth(width()) : 0;
     g.bottom = height();
     g.dpiScale = dpiScale();
     g.width = int(style_.panelWidth * g.dpiScale + 0.5);
@@ -142,40 +144,48 @@ PanelGeometry MainWindow::panelGeometry() const {
 QRect MainWindow::panelCardRect(int series) const { return seriesCardRect(panelGeometry(), series); }
 
 void MainWindow::relayout() {
-    bool bars = chromeShown(toolbarShown_);
+    bool bars = chromeShown(state_.shell.toolbarShown);
     toolbar_->setVisible(bars);
-    slider_->setVisible(bars);
+    // A series of one image (or none) has nothing to scroll through.
+    const Viewer& v = state_.viewer;
+    const int32_t active = paneSeriesIndex(v.view, v.series, v.view.activePane);
+    slider_->setVisible(bars && active >= 0 && v.series[size_t(active)].images.size() > 1);
     if (bars) toolbar_->setGeometry(0, 0, width(), toolbar_->heightForWidth(width()));
     QRect vp = viewportRect();
     viewport_->widget()->setGeometry(vp);
     if (bars)
         slider_->setGeometry(vp.right() + 1, vp.top(), std::max(1, width() - vp.right() - 1), vp.height());
+    for (const auto& place : layoutFollowers_) place();
     update();
 }
 
-void MainWindow::resizeEvent(QResizeEvent*) {
-    relayout();
-    placeEmbeddedVr();
-}
+void MainWindow::resizeEvent(QResizeEvent*) { relayout(); }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), style_.window);
-    if (chromeShown(panelShown_)) paintSeriesPanel(p, viewer_, style_, panelGeometry(), panel_);
-    paintStatusBar(p, status_, QString::fromStdString(vel::frameLabel(viewer_)), style_,
+    if (chromeShown(state_.shell.panelShown))
+        paintSeriesPanel(p, state_.viewer, style_, panelGeometry(), panel_);
+    paintStatusBar(p, status_, QString::fromStdString(vel::frameLabel(state_.viewer)), style_,
                    statusBarRect(width(), height(), dpiScale()), dpiScale());
 }
 
 void MainWindow::repaintViewport() { viewport_->widget()->update(); }
 
 void MainWindow::refreshShell() {
-    int32_t s = paneSeriesIndex(viewer_.view, viewer_.series, viewer_.view.activePane);
-    slider_->setRange(s < 0 ? 1 : int(viewer_.series[size_t(s)].images.size()));
-    slider_->setValue(std::max(0, effectiveFrame(viewer_.view, viewer_.series, viewer_.view.activePane)) + 1,
-                      false);
-    toolbar_->setActiveTool(toolbarButtonForTool(viewer_.view.tool));
-    toolbar_->setPressed(cmd::kCine, viewer_.view.cineRunning);
-    placeEmbeddedVr();
+    relayout();
+    int32_t s = paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
+    slider_->setRange(s < 0 ? 1 : int(state_.viewer.series[size_t(s)].images.size()));
+    slider_->setValue(
+        std::max(0, effectiveFrame(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane)) +
+            1,
+        false);
+    toolbar_->setActiveTool(toolbarButtonForTool(state_.viewer.view.tool));
+    // Buttons outside the tool group show pressed while their command's check mark holds.
+    for (const ToolbarButton& b : mainToolbarButtons()) {
+        const CommandRow* row = b.isSeparator() || b.tool ? nullptr : commands_.find(b.id);
+        if (row && row->checked) toolbar_->setPressed(b.id, row->isChecked());
+    }
     update();
     repaintViewport();
 }
@@ -213,82 +223,54 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-SeriesHooks MainWindow::seriesHooks() {
-    SeriesHooks h;
-    h.hidePatientData = [this] { viewer_.switches.anonymised = true; };
-    h.releaseDisplayResources = [this] {
-        clearMeasurementsForLoad();
-        viewport_->releaseResources();
-        viewer_.thumbnails.clear();
-    };
-    h.createDisplayResources = [this](const SeriesList& list) {
-        makeMissingThumbnails(viewer_);
-        viewport_->createResources(list);
-    };
-    h.resetCurrent = [this](const SeriesList& list) {
-        viewer_.view.currentSeries = 0;
-        viewer_.view.currentFrame = 0;
-        if (!list.empty() && !list[0].images.empty()) {
-            WindowValues w = imageWindow(list[0].images[0]);
-            vel::setWindow(viewer_.view, w.center, w.width);
-        }
-    };
-    h.showInActivePane = [this](int32_t s) {
-        ViewState& vs = viewer_.view;
-        if (vs.activePane < 0 || size_t(vs.activePane) >= vs.paneSeries.size()) vs.activePane = 0;
-        vs.paneSeries[size_t(vs.activePane)] = s;
-        vs.currentSeries = s;
-        resetView(vs, viewer_.series);
-    };
-    h.buildReformats = [this](int32_t s) {
-        if (s < 0 || appendReformatSeries(viewer_.series, size_t(s)).empty()) return;
-        makeMissingThumbnails(viewer_);
-        viewport_->createResources(viewer_.series);
-    };
-    h.reorderDisplayResources = [this](const std::vector<int32_t>& order) {
-        reorderThumbnails(viewer_, order);
-        viewport_->reorderResources(order);
-    };
-    h.remapSeriesIndices = [this](const std::vector<int32_t>& oldToNew) {
-        for (int32_t& s : viewer_.view.paneSeries) s = remapSeriesIndex(s, oldToNew);
-        viewer_.view.currentSeries = remapSeriesIndex(viewer_.view.currentSeries, oldToNew);
-        viewer_.measures.renumberSeries(oldToNew);
-    };
-    h.refresh = [this] { refreshShell(); };
-    return h;
-}
-
-void MainWindow::loadPaths(const std::vector<std::filesystem::path>& paths) {
-    if (paths.empty() || loading_) return;
+LoadUi MainWindow::loadUi() {
     LoadUi ui;
     ui.setStatus = [this](std::string_view key) { setStatusMessage(QString::fromUtf8(lookupText(key))); };
     ui.setBusy = [this](bool on) { setBusy(on); };
     ui.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     ui.warn = [this](const std::string& text) { showWarning("VELDOR", text); };
     ui.inform = [this](std::string_view caption, std::string_view text, const std::string& suffix) {
-        showWarning(lookupText(caption), std::string(lookupText(text)) + suffix);
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(lookupText(caption)),
+                        QString::fromUtf8(lookupText(text)) + QString::fromStdString(suffix), QMessageBox::Ok,
+                        this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
     };
     ui.hidePercent = [this] { setProgress(-1); };
     ui.repaint = [this] { update(); };
+    return ui;
+}
+
+void MainWindow::runLoad(const std::function<std::optional<LoadResult>(const LoadUi&)>& load) {
+    if (loading_) return;
     loading_ = true;
-    LoadStats stats = loadFiles(paths, viewer_.series, seriesHooks(), ui);
+    std::optional<LoadResult> found = load(loadUi());
     loading_ = false;
-    if (stats.images > 0) setStatusMessage(QString());
+    if (found && !found->series.empty()) {
+        if (textBox_) textBox_->cancel();
+        replaceSeriesList(state_.viewer, std::move(found->series), viewport_.get());
+        setStatusMessage(QString());
+    }
     refreshShell();
+}
+
+void MainWindow::loadPaths(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) return;
+    runLoad([&paths](const LoadUi& ui) { return std::optional<LoadResult>(loadFiles(paths, ui)); });
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* e) {
     QPoint pos = e->position().toPoint();
-    if (e->button() == Qt::LeftButton && chromeShown(panelShown_) &&
-        seriesCardAt(panelGeometry(), int(viewer_.series.size()), pos.x(), pos.y()) >= 0) {
+    if (e->button() == Qt::LeftButton && chromeShown(state_.shell.panelShown) &&
+        seriesCardAt(panelGeometry(), int(state_.viewer.series.size()), pos.x(), pos.y()) >= 0) {
         panelPress(pos);
         return;
     }
     QRect vp = viewportRect();
-    int pane = hitTestPane(viewer_.view.layout, Rect{vp.left(), vp.top(), vp.right() + 1, vp.bottom() + 1},
-                           pos.x(), pos.y());
-    if (pane >= 0 && pane != viewer_.view.activePane) {
-        viewer_.view.activePane = pane;
+    int pane = hitTestPane(state_.viewer.view.layout,
+                           Rect{vp.left(), vp.top(), vp.right() + 1, vp.bottom() + 1}, pos.x(), pos.y());
+    if (pane >= 0 && pane != state_.viewer.view.activePane) {
+        state_.viewer.view.activePane = pane;
         refreshShell();
     }
 }
@@ -300,7 +282,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void MainWindow::panelPress(QPoint pos) {
-    int card = seriesCardAt(panelGeometry(), int(viewer_.series.size()), pos.x(), pos.y());
+    int card = seriesCardAt(panelGeometry(), int(state_.viewer.series.size()), pos.x(), pos.y());
     if (card < 0) return;
     panel_.pressed = card;
     panel_.pressX = pos.x();
@@ -316,14 +298,14 @@ void MainWindow::panelMove(QPoint pos) {
             panel_.dragging = true;
         if (panel_.dragging) {
             QPoint local = pos - viewportRect().topLeft();
-            viewer_.drag = SeriesDrag{true, panel_.pressed, local.x(), local.y()};
+            state_.viewer.drag = SeriesDrag{true, panel_.pressed, local.x(), local.y()};
             update(QRect(0, 0, panelGeometry().width, height()));
             repaintViewport();
         }
         return;
     }
-    int hovered = chromeShown(panelShown_)
-                      ? seriesCardAt(panelGeometry(), int(viewer_.series.size()), pos.x(), pos.y())
+    int hovered = chromeShown(state_.shell.panelShown)
+                      ? seriesCardAt(panelGeometry(), int(state_.viewer.series.size()), pos.x(), pos.y())
                       : -1;
     if (hovered != panel_.hovered) {
         panel_.hovered = hovered;
@@ -335,18 +317,20 @@ void MainWindow::panelRelease(QPoint pos) {
     if (panel_.pressed < 0) return;
     releaseMouse();
     int32_t series = panel_.pressed;
-    int target = viewer_.view.activePane;
+    int target = state_.viewer.view.activePane;
     if (panel_.dragging) {
         QRect vp = viewportRect();
-        target = hitTestPane(viewer_.view.layout, Rect{vp.left(), vp.top(), vp.right() + 1, vp.bottom() + 1},
-                             pos.x(), pos.y());
+        target = hitTestPane(state_.viewer.view.layout,
+                             Rect{vp.left(), vp.top(), vp.right() + 1, vp.bottom() + 1}, pos.x(), pos.y());
     }
-    if (target >= 0 && size_t(target) < viewer_.view.paneSeries.size() &&
-        viewer_.view.paneSeries[size_t(target)] != series)
-        putSeriesInPane(viewer_.view, viewer_.series, target, series);
+    // A drop changes a pane only when it shows another series; a click always puts the series into
+    // the active pane afresh (its own view cleared), the one it shows already included.
+    const std::vector<int32_t>& panes = state_.viewer.view.paneSeries;
+    if (target >= 0 && size_t(target) < panes.size() && (!panel_.dragging || panes[size_t(target)] != series))
+        putSeriesInPane(state_.viewer.view, state_.viewer.series, target, series);
     panel_.pressed = -1;
     panel_.dragging = false;
-    viewer_.drag = SeriesDrag{};
+    state_.viewer.drag = SeriesDrag{};
     refreshShell();
 }
 

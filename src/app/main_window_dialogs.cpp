@@ -34,12 +34,6 @@ class KeyBindingTable final : public ShortcutTable {
     void reset() override { resetKeyBindings(); }
 };
 
-DialogStyle currentDialogStyle() {
-    const Theme& t = currentTheme();
-    return {roleColor(t, cPanel),  roleColor(t, cBorder),  roleColor(t, cText),      roleColor(t, cDimText),
-            roleColor(t, cAccent), qcolor(controlFace(t)), roleColor(t, cActiveCard)};
-}
-
 QString dialogTitle(dlg::Kind kind) {
     switch (kind) {
     case dlg::Kind::About:
@@ -72,21 +66,18 @@ void MainWindow::showDialog(dlg::Kind kind) {
             page = std::make_unique<ShortcutsPage>(keys);
             break;
         case dlg::Kind::Tags: {
-            const DicomImage* image = paneImage(viewer_.view, viewer_.series, viewer_.view.activePane);
+            const DicomImage* image =
+                paneImage(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
             page = std::make_unique<TagsPage>(image ? tagRows(*image) : std::vector<TagRow>{},
                                               uiText("tagCol"), uiText("valCol"));
             break;
         }
         }
-        DialogFrame frame(this, dialogTitle(kind), size, std::move(page), currentDialogStyle());
+        DialogFrame frame(this, dialogTitle(kind), size, std::move(page), themeColours(currentTheme()));
         frame.exec();
         if (frame.result() != PageAction::switchToKeys) return;
         kind = dlg::Kind::Keys;
     }
 }
-
-void MainWindow::showTags() { showDialog(dlg::Kind::Tags); }
-void MainWindow::showHelp() { showDialog(dlg::Kind::Help); }
-void MainWindow::showAbout() { showDialog(dlg::Kind::About); }
 
 } // namespace vel

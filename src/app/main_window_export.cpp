@@ -6,25 +6,23 @@
 
 namespace vel {
 
-void MainWindow::exportImage(int format, bool toClipboard) {
-    if (toClipboard) {
-        if (!copyImageToClipboard(captureWindow(viewport_->widget())))
-            setStatusMessage(kClipboardFailureText);
-        return;
-    }
-    const SaveOutcome outcome =
-        exportViewport(this, viewport_->grabImage(), format == 1 ? ExportFormat::jpeg : ExportFormat::png);
+void MainWindow::exportImage(ExportFormat format) {
+    const SaveOutcome outcome = exportViewport(this, viewport_->grabImage(), format);
     if (!outcome.failure.isEmpty()) setStatusMessage(outcome.failure);
+}
+
+void MainWindow::copyView() {
+    if (!copyImageToClipboard(captureWindow(viewport_->widget()))) setStatusMessage(clipboardFailureText());
 }
 
 void MainWindow::print(bool wholeWindow) {
     bool cancelled = false;
     const QImage capture = captureWindow(wholeWindow ? static_cast<QWidget*>(this) : viewport_->widget());
-    if (!printWindowImage(this, capture, cancelled) && !cancelled) setStatusMessage(kPrintFailureText);
+    if (!printWindowImage(this, capture, cancelled) && !cancelled) setStatusMessage(printFailureText());
 }
 
 void MainWindow::copyAll() {
-    if (!copyImageToClipboard(captureWindow(this))) setStatusMessage(kClipboardFailureText);
+    if (!copyImageToClipboard(captureWindow(this))) setStatusMessage(clipboardFailureText());
 }
 
 } // namespace vel

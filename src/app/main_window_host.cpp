@@ -1,12 +1,9 @@
-// The main window's operations as the dispatcher, the menus and UiOps call them.
+// The main window's own operations that the features' commands use, and what it does as their Shell.
 
 #include "app/main_window.h"
 
-#include "app/new_window.h"
 #include "app/qt_menu.h"
-#include "app/settings.h"
 #include "app/toolbar.h"
-#include "load/recent.h"
 #include "load/text_table.h"
 #include "view/viewport_edit_box.h"
 
@@ -22,20 +19,6 @@ constexpr QSize kWindowEditSize(140, 28);
 constexpr int kWindowEditInset = 12;
 } // namespace
 
-int MainWindow::seriesCount() { return int(viewer_.series.size()); }
-
-int MainWindow::frameCount(int series) {
-    return series >= 0 && size_t(series) < viewer_.series.size()
-               ? int(viewer_.series[size_t(series)].images.size())
-               : 0;
-}
-
-int MainWindow::activeSeries() {
-    return paneSeriesIndex(viewer_.view, viewer_.series, viewer_.view.activePane);
-}
-
-bool MainWindow::hasActiveSeries() { return activeSeries() >= 0; }
-
 void MainWindow::openFiles() {
     QStringList files = QFileDialog::getOpenFileNames(this, "VELDOR", QString(), "DICOM (*.dcm *.zip *);;*");
     std::vector<std::filesystem::path> paths;
@@ -48,21 +31,10 @@ void MainWindow::openFolder() {
     if (!dir.isEmpty()) loadPaths({std::filesystem::path(dir.toStdString())});
 }
 
-int MainWindow::recentCount() { return int(loadRecent().size()); }
-
-std::string MainWindow::recentLabel(int index) {
-    RecentList list = loadRecent();
-    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].string() : std::string();
-}
-
-void MainWindow::openRecent(int index) {
-    RecentList list = loadRecent();
-    if (index >= 0 && size_t(index) < list.size()) loadPaths({list[size_t(index)]});
-}
-
 bool MainWindow::toggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    if (fullscreen_) {
+    bool& on = state_.shell.fullscreen;
+    on = !on;
+    if (on) {
         savedGeometry_ = geometry();
         // The whole monitor first, so that it is covered also where no window manager honours the
         // full-screen state.
@@ -72,160 +44,32 @@ bool MainWindow::toggleFullscreen() {
         showNormal();
         if (savedGeometry_.isValid()) setGeometry(savedGeometry_);
     }
-    return fullscreen_;
+    return on;
 }
 
 void MainWindow::toggleCine() {
-    viewer_.view.cineRunning = !viewer_.view.cineRunning;
-    if (viewer_.view.cineRunning)
+    bool& running = state_.viewer.view.cineRunning;
+    running = !running;
+    if (running)
         cineTimer_.start();
     else
         cineTimer_.stop();
     refreshShell();
 }
 
-void MainWindow::stepFrame(int delta) {
-    if (vel::stepFrame(viewer_.view, viewer_.series, delta)) refreshShell();
-}
-
-void MainWindow::setFrame(int index) {
-    if (vel::setFrame(viewer_.view, viewer_.series, index)) refreshShell();
-}
-
-void MainWindow::stepSeries(int delta) {
-    vel::stepSeries(viewer_.view, viewer_.series, delta);
-    refreshShell();
-}
-
-void MainWindow::setWindow(float center, float width) {
-    vel::setWindow(viewer_.view, center, width);
-    refreshShell();
-}
-
-void MainWindow::imageOp(int op) {
-    vel::imageOp(viewer_.view, viewer_.series, op);
-    refreshShell();
-}
-
-void MainWindow::setZoom(int percentOrCode) {
-    vel::setZoom(viewer_.view, viewer_.series, percentOrCode);
-    repaintViewport();
-}
-
-void MainWindow::quit() { close(); }
-
-void MainWindow::autoWindow() {
-    if (vel::autoWindow(viewer_.view, viewer_.series)) refreshShell();
-}
-
-void MainWindow::newWindow(int mode) { startInstance(mode); }
-
 void MainWindow::editWindow() {
-    const WindowValues w = effectiveWindow(viewer_.view, viewer_.view.activePane);
+    ViewState& view = state_.viewer.view;
+    const WindowValues w = effectiveWindow(view, view.activePane);
     new ViewportEditBox(
         viewport_->widget(), QRect(QPoint(kWindowEditInset, kWindowEditInset), kWindowEditSize), style_.ui13,
         QString::asprintf("%.0f,%.0f", double(w.center), double(w.width)), [this](const QString& text) {
-            if (applyWindowText(viewer_.view, text.toUtf8().constData())) refreshShell();
+            if (applyWindowText(state_.viewer.view, text.toUtf8().constData())) refreshShell();
         });
 }
 
-bool MainWindow::resortSeries() { return vel::resortSeries(viewer_.series, viewer_.sort, seriesHooks()); }
-
-bool MainWindow::viewFlag(ViewFlag flag) {
-    DisplaySwitches& s = viewer_.switches;
-    switch (flag) {
-    case ViewFlag::cornerTexts:
-        return s.cornerTexts;
-    case ViewFlag::anonymised:
-        return s.anonymised;
-    case ViewFlag::annotations:
-        return s.annotations;
-    case ViewFlag::measurementsHidden:
-        return s.measurementsHidden;
-    case ViewFlag::crossReference:
-        return s.crossReference;
-    case ViewFlag::seriesPanel:
-        return panelShown_;
-    case ViewFlag::toolbar:
-        return toolbarShown_;
-    case ViewFlag::distractionFree:
-        return distractionFree_;
-    case ViewFlag::fullscreen:
-        return fullscreen_;
-    case ViewFlag::sortAscending:
-        return viewer_.sort.ascending;
-    case ViewFlag::paneInverted:
-        return size_t(viewer_.view.activePane) < viewer_.view.paneOps.size() &&
-               viewer_.view.paneOps[size_t(viewer_.view.activePane)].invert;
-    }
-    return false;
-}
-
-void MainWindow::setViewFlag(ViewFlag flag, bool on) {
-    DisplaySwitches& s = viewer_.switches;
-    switch (flag) {
-    case ViewFlag::cornerTexts:
-        s.cornerTexts = on;
-        break;
-    case ViewFlag::anonymised:
-        s.anonymised = on;
-        break;
-    case ViewFlag::annotations:
-        s.annotations = on;
-        break;
-    case ViewFlag::measurementsHidden:
-        s.measurementsHidden = on;
-        break;
-    case ViewFlag::crossReference:
-        s.crossReference = on;
-        break;
-    case ViewFlag::seriesPanel:
-        panelShown_ = on;
-        break;
-    case ViewFlag::toolbar:
-        toolbarShown_ = on;
-        break;
-    case ViewFlag::distractionFree:
-        distractionFree_ = on;
-        break;
-    case ViewFlag::sortAscending:
-        viewer_.sort.ascending = on;
-        break;
-    case ViewFlag::fullscreen:
-    case ViewFlag::paneInverted:
-        return;
-    }
-    relayout();
-    repaintViewport();
-}
-
-void MainWindow::setLayout(int layout) {
-    vel::setLayout(viewer_.view, layout);
-    refreshShell();
-}
-
-void MainWindow::setSyncFlags(unsigned flags) {
-    viewer_.view.sync = flags & kSyncAll;
-    refreshShell();
-}
-
 void MainWindow::setTool(int tool) {
-    viewer_.view.tool = tool;
-    viewer_.measures.setTool(tool);
-    refreshShell();
-}
-
-void MainWindow::setSortMode(int mode) {
-    if (mode >= 0 && mode <= 3) viewer_.sort.key = SeriesSortKey(mode);
-}
-
-void MainWindow::closeActivePane() {
-    vel::closeActivePane(viewer_.view);
-    refreshShell();
-}
-
-void MainWindow::closeAllPanes() {
-    vel::closeAllPanes(viewer_.view);
+    state_.viewer.view.tool = tool;
+    state_.viewer.measures.setTool(tool);
     refreshShell();
 }
 
@@ -249,17 +93,5 @@ ScreenPoint MainWindow::buttonMenuPoint(int buttonId) {
     if (!r) return {x(), y()};
     return {r->left(), r->bottom() + 1};
 }
-
-void MainWindow::repaintAll() {
-    update();
-    repaintViewport();
-}
-
-// The derived series and the curve come with their analysis windows; until then the status says so.
-void MainWindow::openDerived(int) { setStatus(lookupText("stNotAvail")); }
-
-// The mask actions arrive with the volume windows; until then they answer as when no volume can be
-// built for the series.
-void MainWindow::runMaskItem(int) { showWarning("NIfTI", lookupText("mprNoVol")); }
 
 } // namespace vel

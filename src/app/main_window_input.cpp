@@ -41,23 +41,19 @@ void MainWindow::viewportPress(QMouseEvent& e) {
     if (!b) return;
     QWidget* vp = viewport_->widget();
     QPoint pos = e.position().toPoint();
-    GestureOutcome out =
-        gestures_.press(viewer_.view, viewer_.series, vp->width(), vp->height(), *b, pos.x(), pos.y());
+    GestureOutcome out = gestures_.press(state_.viewer.view, state_.viewer.series, vp->width(), vp->height(),
+                                         *b, pos.x(), pos.y());
     if (out.frameChanged) refreshShell();
     if (*b == MouseButton::Left) measurePress(pos);
 }
 
 void MainWindow::viewportMove(QMouseEvent& e) {
     QPoint pos = e.position().toPoint();
-    GestureOutcome out = gestures_.move(viewer_.view, viewer_.series, pos.x(), pos.y(),
+    GestureOutcome out = gestures_.move(state_.viewer.view, state_.viewer.series, pos.x(), pos.y(),
                                         e.modifiers() & Qt::ControlModifier, clock_.elapsed());
     measureMove(pos);
     moveCursor3d(pos);
     if (out.frameChanged || out.repaint) refreshShell();
-}
-
-void MainWindow::viewportLeave() {
-    if (clearCursor3d(viewer_.cursor3d) && viewer_.switches.crossReference) repaintViewport();
 }
 
 void MainWindow::viewportRelease(QMouseEvent& e) {
@@ -68,7 +64,7 @@ void MainWindow::viewportRelease(QMouseEvent& e) {
     if (*b == MouseButton::Left) measureRelease(pos);
     if (out.contextMenu) {
         QPoint global = e.globalPosition().toPoint();
-        showContextMenu(*this, ScreenPoint{global.x(), global.y()});
+        showContextMenu(dispatcher(), ScreenPoint{global.x(), global.y()});
         refreshShell();
     }
 }
@@ -79,8 +75,8 @@ void MainWindow::viewportDoubleClick(QMouseEvent& e) {
         finishPolygon();
         return;
     }
-    if (viewer_.measures.pending()) return;
-    resetView(viewer_.view, viewer_.series);
+    if (state_.viewer.measures.pending()) return;
+    resetView(state_.viewer.view, state_.viewer.series);
     refreshShell();
 }
 
@@ -88,11 +84,30 @@ void MainWindow::viewportWheel(QWheelEvent& e) {
     int delta = e.angleDelta().y();
     if (delta == 0) return;
     GestureOutcome out =
-        gestures_.wheel(viewer_.view, viewer_.series, delta, e.modifiers() & Qt::ControlModifier);
+        gestures_.wheel(state_.viewer.view, state_.viewer.series, delta, e.modifiers() & Qt::ControlModifier);
     if (out.repaint || out.frameChanged) refreshShell();
 }
 
 void MainWindow::viewportKey(QKeyEvent& e) { keyPressEvent(&e); }
+
+// Nothing under the pointer any more: no rubber band to it, no hovered card.
+void MainWindow::moveCursor3d(QPoint pos) {
+    const QWidget* w = viewport_->widget();
+    Viewer& v = state_.viewer;
+    if (vel::moveCursor3d(v.cursor3d, v.view, v.series, w->width(), w->height(), pos.x(), pos.y()) &&
+        v.switches.crossReference)
+        repaintViewport();
+}
+
+void MainWindow::viewportLeave() {
+    state_.viewer.measures.leave();
+    clearCursor3d(state_.viewer.cursor3d);
+    if (panel_.hovered >= 0) {
+        panel_.hovered = -1;
+        update(QRect(0, 0, panelGeometry().width, height()));
+    }
+    repaintViewport();
+}
 
 void MainWindow::keyPressEvent(QKeyEvent* e) {
     KeyPress press;
@@ -100,7 +115,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     press.ctrl = e->modifiers() & Qt::ControlModifier;
     press.alt = e->modifiers() & Qt::AltModifier;
     press.shift = e->modifiers() & Qt::ShiftModifier;
-    if (press.key != 0 && handleKeyDown(*this, press)) refreshShell();
+    if (press.key != 0) handleKeyDown(dispatcher(), press);
 }
 
 void MainWindow::viewportDragEnter(QDragEnterEvent& e) {

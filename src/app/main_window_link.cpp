@@ -8,23 +8,10 @@
 
 namespace vel {
 
-LinkColours themeLinkColours() {
-    const Theme& t = currentTheme();
-    LinkColours c;
-    c.background = roleColor(t, cPanel);
-    c.text = roleColor(t, cText);
-    c.dimText = roleColor(t, cDimText);
-    c.border = roleColor(t, cBorder);
-    c.accent = roleColor(t, cAccent);
-    c.onAccent = roleColor(t, cOnAccent);
-    c.face = qcolor(controlFace(t));
-    c.hover = roleColor(t, cHover);
-    return c;
-}
-
 void MainWindow::openLink() {
     QString link;
-    if (!inputBox(this, uiText("mLink"), uiText("linkHint"), link, kLinkInputCapacity, themeLinkColours()) ||
+    if (!inputBox(this, uiText("mLink"), uiText("linkHint"), link, kLinkInputCapacity,
+                  themeColours(currentTheme())) ||
         link.isEmpty())
         return;
     loadLink(link.toStdString());
@@ -32,7 +19,7 @@ void MainWindow::openLink() {
 
 void MainWindow::loadLink(const std::string& link) {
     LinkHost host;
-    host.colours = themeLinkColours();
+    host.colours = themeColours(currentTheme());
     host.statusText = [this] { return status_.message; };
     host.setStatus = [this](const QString& text) { setStatusMessage(text); };
     host.setProgress = [this](int percent) { setProgress(percent); };

@@ -18,12 +18,13 @@ constexpr QRect kTextBox(-60, -14, 220, 28);
 
 PaneGeometry MainWindow::activePaneGeometry() const {
     const QWidget* vp = viewport_->widget();
-    return paneGeometry(viewer_.view, viewer_.series, vp->width(), vp->height(), viewer_.view.activePane);
+    return paneGeometry(state_.viewer.view, state_.viewer.series, vp->width(), vp->height(),
+                        state_.viewer.view.activePane);
 }
 
 // The press has already made the pane under the pointer the active one.
 void MainWindow::measurePress(QPoint pos) {
-    const int tool = viewer_.view.tool;
+    const int tool = state_.viewer.view.tool;
     if (!measuresOrErases(tool)) return;
     const PaneGeometry g = activePaneGeometry();
     if (!g.image) return;
@@ -36,9 +37,9 @@ void MainWindow::measurePress(QPoint pos) {
     const PointF p = at.value_or(PointF{-1, -1});
     // The 3D cursor mark and the cross-reference lines show one point.
     if (tool == toolCursor3d && at)
-        if (auto c = cellPointAt(viewer_.series, g.series, g.frame, at->x, at->y))
-            viewer_.cursor3d = Cursor3d{true, *c, g.series};
-    viewer_.measures.press(paneTarget(g), p.x, p.y, pos.x(), pos.y());
+        if (auto c = cellPointAt(state_.viewer.series, g.series, g.frame, at->x, at->y))
+            state_.viewer.cursor3d = Cursor3d{true, *c, g.series};
+    state_.viewer.measures.press(paneTarget(g), p.x, p.y, pos.x(), pos.y());
     repaintViewport();
 }
 
@@ -46,10 +47,10 @@ void MainWindow::measurePress(QPoint pos) {
 // come from that image even when the pane was scrolled meanwhile.
 PaneTarget MainWindow::drawingTarget(const PaneGeometry& g) const {
     PaneTarget t = paneTarget(g);
-    const MeasureRecord& rec = viewer_.measures.inProgress();
-    if (!viewer_.measures.pending() || rec.series < 0 || size_t(rec.series) >= viewer_.series.size())
-        return t;
-    const std::vector<DicomImage>& images = viewer_.series[size_t(rec.series)].images;
+    const MeasureRecord& rec = state_.viewer.measures.inProgress();
+    const int32_t index = seriesIndexOf(state_.viewer.series, uint32_t(rec.series));
+    if (!state_.viewer.measures.pending() || index < 0) return t;
+    const std::vector<DicomImage>& images = state_.viewer.series[size_t(index)].images;
     if (rec.frame < 0 || size_t(rec.frame) >= images.size()) return t;
     t.image = &images[size_t(rec.frame)];
     t.series = rec.series;
@@ -58,65 +59,61 @@ PaneTarget MainWindow::drawingTarget(const PaneGeometry& g) const {
 }
 
 void MainWindow::measureMove(QPoint pos) {
-    if (!viewer_.measures.pending()) return;
+    if (!state_.viewer.measures.pending()) return;
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
     if (!g.image || !at) return;
-    viewer_.measures.move(drawingTarget(g), at->x, at->y);
+    state_.viewer.measures.move(drawingTarget(g), at->x, at->y);
     repaintViewport();
 }
 
 void MainWindow::measureRelease(QPoint pos) {
-    if (!viewer_.measures.pending()) return;
+    if (!state_.viewer.measures.pending()) return;
     const PaneGeometry g = activePaneGeometry();
     const std::optional<PointF> at = screenToImage(g, pos.x(), pos.y(), true);
     if (!g.image || !at) return;
-    viewer_.measures.release(drawingTarget(g), at->x, at->y);
+    state_.viewer.measures.release(drawingTarget(g), at->x, at->y);
     repaintViewport();
 }
 
 void MainWindow::openTextBox(QPoint pos, const PaneGeometry& g, PointF at) {
     if (textBox_) textBox_->cancel();
-    const int32_t series = g.series, frame = g.frame;
-    textBox_ = new ViewportEditBox(viewport_->widget(), kTextBox.translated(pos), style_.ui13, {},
-                                   [this, series, frame, at](const QString& text) {
-                                       viewer_.measures.addText(PaneTarget{nullptr, series, frame, nullptr},
-                                                                at.x, at.y, text.toStdU16String());
-                                       repaintViewport();
-                                   });
+    const int32_t series = int32_t(g.seriesId), frame = g.frame;
+    textBox_ =
+        new ViewportEditBox(viewport_->widget(), kTextBox.translated(pos), style_.ui13, {},
+                            [this, series, frame, at](const QString& text) {
+                                state_.viewer.measures.addText(PaneTarget{nullptr, series, frame, nullptr},
+                                                               at.x, at.y, text.toStdU16String());
+                                repaintViewport();
+                            });
     textBox_->setObjectName("veldor_text");
 }
 
-void MainWindow::clearMeasurementsForLoad() {
-    if (textBox_) textBox_->cancel();
-    viewer_.measures.clearForLoad();
-}
-
 void MainWindow::deleteAllMeasurements() {
-    viewer_.measures.deleteAll();
+    state_.viewer.measures.deleteAll();
     repaintViewport();
 }
 
-bool MainWindow::polygonInProgress() { return viewer_.measures.polygonPending(); }
+bool MainWindow::polygonInProgress() const { return state_.viewer.measures.polygonPending(); }
 
 void MainWindow::finishPolygon() {
-    viewer_.measures.finishPolygon(drawingTarget(activePaneGeometry()));
+    state_.viewer.measures.finishPolygon(drawingTarget(activePaneGeometry()));
     repaintViewport();
 }
 
 bool MainWindow::cancelMeasurement() {
-    const bool cancelled = viewer_.measures.cancel();
+    const bool cancelled = state_.viewer.measures.cancel();
     repaintViewport();
     return cancelled;
 }
 
 void MainWindow::removeLastPolygonPoint() {
-    viewer_.measures.backspace(paneTarget(activePaneGeometry()));
+    state_.viewer.measures.backspace(paneTarget(activePaneGeometry()));
     repaintViewport();
 }
 
 void MainWindow::deleteLastMeasurement() {
-    viewer_.measures.removeNewest(paneTarget(activePaneGeometry()));
+    state_.viewer.measures.removeNewest(paneTarget(activePaneGeometry()));
     repaintViewport();
 }
 

@@ -1,171 +1,155 @@
 #include "app/menus.h"
 
-#include "app/commands.h"
 #include "app/theme.h"
 #include "load/text_table.h"
 #include "view/window_presets.h"
-
-#include <algorithm>
 
 namespace vel {
 
 namespace {
 
-// Tool-menu items: 100 + tool, the eraser as 300, the presets as 220 + index.
-constexpr int kToolItemFirst = 100;
-constexpr int kEraserItem = 300;
-constexpr int kEraserTool = 13;
-constexpr int kPresetItemFirst = 220;
+constexpr int kRecentMax = 10;
 
 std::string text(const char* key) { return lookupText(key); }
 
-MenuItem command(int id, const char* key, const char* shortcut = "", bool checked = false) {
-    return menuCommand(id, text(key), shortcut, checked);
-}
-
-Menu mainMenu() {
+Menu mainMenu(const CommandTable& t) {
     Menu themes;
-    for (int t = 0; t < kThemeCount; ++t)
-        themes.push_back(menuCommand(cmd::kThemeFirst + t, themeAt(t).name, {}, t == currentThemeIndex()));
+    for (int i = 0; i < kThemeCount; ++i) themes.push_back(rowItem(t, cmd::kThemeFirst + i));
     return {menuUnavailable(cmd::kImportDb, text("importDb")), menuSubmenu(text("theme"), std::move(themes)),
-            command(cmd::kExit, "exitApp")};
+            rowItem(t, cmd::kExit)};
 }
 
-Menu openMenu(CommandHost& h) {
+Menu openMenu(const CommandTable& t) {
     Menu m = {menuUnavailable(cmd::kNewWindow, text("mNewWin"), "Ctrl+N"),
               menuUnavailable(cmd::kDuplicateWindow, text("mDupWin"), "Ctrl+Shift+N"),
               menuSeparator(),
-              command(cmd::kOpenFolder, "openFolderDcm", "Ctrl+Shift+O"),
-              command(cmd::kOpenFiles, "openFileDcm", "Ctrl+O"),
-              command(cmd::kOpenZip, "openZip"),
-              command(cmd::kOpenCd, "openCd")};
-    const int recent = std::min(h.recentCount(), 10);
-    if (recent > 0) m.push_back(menuSeparator());
-    for (int k = 0; k < recent; ++k) m.push_back(menuCommand(cmd::kRecentFirst + k, h.recentLabel(k)));
+              rowItem(t, cmd::kOpenFolder, "Ctrl+Shift+O"),
+              rowItem(t, cmd::kOpenFiles, "Ctrl+O"),
+              rowItem(t, cmd::kOpenZip),
+              rowItem(t, cmd::kOpenCd)};
+    Menu recent;
+    for (int k = 0; k < kRecentMax; ++k) {
+        const CommandRow* row = t.find(cmd::kRecentFirst + k);
+        if (!row || !row->isEnabled()) break;
+        recent.push_back(rowItem(t, cmd::kRecentFirst + k));
+    }
+    if (!recent.empty()) m.push_back(menuSeparator());
+    m.insert(m.end(), recent.begin(), recent.end());
     return m;
 }
 
-Menu layoutMenu(CommandHost& h) {
-    const int layout = h.layout();
-    return {command(cmd::kLayoutFirst, "win1", "", layout == 0),
-            command(cmd::kLayoutFirst + 1, "win2", "", layout == 1),
-            command(cmd::kLayoutFirst + 2, "win4", "", layout == 2),
-            command(cmd::kLayoutFirst + 3, "win6", "", layout == 3),
+Menu layoutMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kLayoutFirst),
+            rowItem(t, cmd::kLayoutFirst + 1),
+            rowItem(t, cmd::kLayoutFirst + 2),
+            rowItem(t, cmd::kLayoutFirst + 3),
             menuSeparator(),
             menuUnavailable(0, text("multiSeries"), "F4"),
             menuUnavailable(0, text("splitSeries")),
             menuSeparator(),
-            command(cmd::kClosePane, "closePanel"),
-            command(cmd::kCloseAllPanes, "closeAllPanels"),
+            rowItem(t, cmd::kClosePane),
+            rowItem(t, cmd::kCloseAllPanes),
             menuSeparator(),
-            command(cmd::kSeriesPanel, "sidePanel", "", h.viewFlag(ViewFlag::seriesPanel)),
-            command(cmd::kToolbar, "toolbarLbl", "Ctrl+Alt+F3", h.viewFlag(ViewFlag::toolbar)),
+            rowItem(t, cmd::kSeriesPanel),
+            rowItem(t, cmd::kToolbar, "Ctrl+Alt+F3"),
             menuSeparator(),
-            command(cmd::kScreen, "fullscreen2", "F"),
-            command(cmd::kDistractionFree, "distract", "Shift+Alt+Enter")};
+            rowItem(t, cmd::kScreen, "F"),
+            rowItem(t, cmd::kDistractionFree, "Shift+Alt+Enter")};
 }
 
-Menu syncMenu(CommandHost& h) {
-    const unsigned s = h.syncFlags();
-    return {command(cmd::kSyncSeries, "syncSeries", "F5", s == 7), menuSeparator(),
-            command(cmd::kSyncPos, "syncPos", "", (s & 1) != 0),
-            command(cmd::kSyncZoom, "syncZoom", "", (s & 2) != 0),
-            command(cmd::kSyncWl, "syncWl", "", (s & 4) != 0)};
+Menu syncMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kSyncSeries, "F5"), menuSeparator(), rowItem(t, cmd::kSyncPos),
+            rowItem(t, cmd::kSyncZoom), rowItem(t, cmd::kSyncWl)};
 }
 
-Menu annotationsMenu(CommandHost& h) {
-    return {command(cmd::kShowAnnotations, "annotLbl", "F12", h.viewFlag(ViewFlag::annotations)),
+Menu annotationsMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kShowAnnotations, "F12"),
             menuSeparator(),
-            command(cmd::kCrossRef, "crossRef", "X", h.viewFlag(ViewFlag::crossReference)),
-            command(cmd::kHidePatient, "hidePatient", "", h.viewFlag(ViewFlag::anonymised)),
-            command(cmd::kHideMeasurements, "hideMeasLbl", "", h.viewFlag(ViewFlag::measurementsHidden)),
-            command(cmd::kHideOverlay, "hideOverlay", "", !h.viewFlag(ViewFlag::cornerTexts)),
+            rowItem(t, cmd::kCrossRef, "X"),
+            rowItem(t, cmd::kHidePatient),
+            rowItem(t, cmd::kHideMeasurements),
+            rowItem(t, cmd::kHideOverlay),
             menuSeparator(),
-            command(cmd::kShowTags, "showTags")};
+            rowItem(t, cmd::kShowTags)};
 }
 
-Menu framesMenu(CommandHost& h) {
-    const int mode = h.sortMode();
-    Menu sort = {command(cmd::kSortByInstance, "sortByInst", "", mode == 0),
-                 command(cmd::kSortByPosition, "sortByPos", "", mode == 1),
-                 command(cmd::kSortByTime, "sortByTime", "", mode == 2),
-                 command(cmd::kSortByFile, "sortByFile", "", mode == 3),
+Menu framesMenu(const CommandTable& t) {
+    Menu sort = {rowItem(t, cmd::kSortByInstance),
+                 rowItem(t, cmd::kSortByPosition),
+                 rowItem(t, cmd::kSortByTime),
+                 rowItem(t, cmd::kSortByFile),
                  menuSeparator(),
-                 command(cmd::kSortAscending, "sortAsc", "", h.viewFlag(ViewFlag::sortAscending))};
-    return {
-        menuSubmenu(text("sortHdr"), std::move(sort)),    menuSeparator(),
-        command(cmd::kPrevImage, "prevIm", "Up"),         command(cmd::kNextImage, "nextIm", "Down"),
-        command(cmd::kPageUp, "prevIm", "Page Up"),       command(cmd::kPageDown, "nextIm", "Page Down"),
-        command(cmd::kPrevSeries, "prevSeries", "Left"),  command(cmd::kNextSeries, "nextSeries", "Right"),
-        command(cmd::kFirstImage, "firstSeries", "Home"), command(cmd::kLastImage, "lastSeries", "End")};
+                 rowItem(t, cmd::kSortAscending)};
+    return {menuSubmenu(text("sortHdr"), std::move(sort)),
+            menuSeparator(),
+            rowItem(t, cmd::kPrevImage, "Up"),
+            rowItem(t, cmd::kNextImage, "Down"),
+            rowItem(t, cmd::kPageUp, "Page Up"),
+            rowItem(t, cmd::kPageDown, "Page Down"),
+            rowItem(t, cmd::kPrevSeries, "Left"),
+            rowItem(t, cmd::kNextSeries, "Right"),
+            rowItem(t, cmd::kFirstImage, "Home"),
+            rowItem(t, cmd::kLastImage, "End")};
 }
 
-Menu windowMenu(CommandHost& h) {
-    const int p = h.activePreset();
-    return {command(cmd::kPresetFirst, "wDefault", "", p == 0),
-            command(cmd::kFullDynamic, "wFullDyn"),
+Menu windowMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kPresetFirst),
+            rowItem(t, cmd::kFullDynamic),
             menuSeparator(),
-            command(cmd::kPresetFirst + 4, "wAbd", "", p == 4),
-            command(cmd::kAngio, "wAngio"),
-            command(cmd::kPresetFirst + 2, "wBone", "", p == 2),
-            command(cmd::kPresetFirst + 3, "wBrain", "", p == 3),
-            command(cmd::kChest, "wChest"),
-            command(cmd::kPresetFirst + 1, "wLung", "", p == 1),
+            rowItem(t, cmd::kPresetFirst + 4),
+            rowItem(t, cmd::kAngio),
+            rowItem(t, cmd::kPresetFirst + 2),
+            rowItem(t, cmd::kPresetFirst + 3),
+            rowItem(t, cmd::kChest),
+            rowItem(t, cmd::kPresetFirst + 1),
             menuSeparator(),
-            command(cmd::kNegative, "negative", "F11"),
-            command(cmd::kCustomWindow, "wCustom", "Ctrl+F11")};
+            rowItem(t, cmd::kNegative, "F11"),
+            rowItem(t, cmd::kCustomWindow, "Ctrl+F11")};
 }
 
-Menu zoomMenu() {
-    return {command(cmd::kZoomFit, "zoomFit", "Ctrl+0"),
-            menuCommand(cmd::kZoom100, "100%"),
-            menuCommand(cmd::kZoom200, "200%"),
-            menuCommand(cmd::kZoom400, "400%"),
-            menuCommand(cmd::kZoom800, "800%"),
+Menu zoomMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kZoomFit, "Ctrl+0"),
+            rowItem(t, cmd::kZoom100),
+            rowItem(t, cmd::kZoom200),
+            rowItem(t, cmd::kZoom400),
+            rowItem(t, cmd::kZoom800),
             menuSeparator(),
-            command(cmd::kZoomIn, "zoomIn"),
-            command(cmd::kZoomOut, "zoomOut")};
+            rowItem(t, cmd::kZoomIn),
+            rowItem(t, cmd::kZoomOut)};
 }
 
-Menu measureMenu(CommandHost& h) {
-    const int tool = h.tool();
-    return {command(cmd::kToolLength, "tLength", "L", tool == 4),
-            command(cmd::kToolEllipse, "tEllipse", "E", tool == 7),
-            command(cmd::kToolRect, "tRect", "U", tool == 8),
-            command(cmd::kToolAngle, "tAngle", "A", tool == 5),
-            command(cmd::kToolCobb, "tCobb", "C", tool == 6),
-            command(cmd::kToolArrow, "tArrow", "Y", tool == 9),
-            command(cmd::kToolFreehand, "tFreehand", "P", tool == 11),
-            menuSeparator(),
-            command(cmd::kToolPoly, "mPoly", "G", tool == 14),
-            command(cmd::kToolOpenPoly, "mOpoly", "O", tool == 15),
-            command(cmd::kToolDeviation, "mDev", "D", tool == 16),
-            command(cmd::kToolCursor3d, "mCurs3d", "Q", tool == 17)};
+Menu measureMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kToolLength, "L"),    rowItem(t, cmd::kToolEllipse, "E"),
+            rowItem(t, cmd::kToolRect, "U"),      rowItem(t, cmd::kToolAngle, "A"),
+            rowItem(t, cmd::kToolCobb, "C"),      rowItem(t, cmd::kToolArrow, "Y"),
+            rowItem(t, cmd::kToolFreehand, "P"),  menuSeparator(),
+            rowItem(t, cmd::kToolPoly, "G"),      rowItem(t, cmd::kToolOpenPoly, "O"),
+            rowItem(t, cmd::kToolDeviation, "D"), rowItem(t, cmd::kToolCursor3d, "Q")};
 }
 
-Menu rotateMenu() {
-    return {command(cmd::kRotateRight, "rotr"), command(cmd::kRotateLeft, "rotl"), menuSeparator(),
-            command(cmd::kFlipH, "flipH"),      command(cmd::kFlipV, "flipV"),     menuSeparator(),
-            command(cmd::kResetAll, "kReset")};
+Menu rotateMenu(const CommandTable& t) {
+    return {rowItem(t, cmd::kRotateRight), rowItem(t, cmd::kRotateLeft), menuSeparator(),
+            rowItem(t, cmd::kFlipH),       rowItem(t, cmd::kFlipV),      menuSeparator(),
+            rowItem(t, cmd::kResetAll)};
 }
 
 // "1 Axial — single view" and its two reformats, then the MPR window.
-Menu mprMenu() {
-    const auto plane = [](int id, const char* number, const char* key) {
-        return menuCommand(id, std::string(number) + " " + lookupText(key) + " — " + lookupText("singleWin"),
-                           number);
+Menu mprMenu(const CommandTable& t) {
+    const auto plane = [&t](int id, const char* number, const char* key) {
+        MenuItem item = rowItem(t, id, number);
+        item.text = std::string(number) + " " + lookupText(key) + " — " + lookupText("singleWin");
+        return item;
     };
+    MenuItem windows = rowItem(t, cmd::kMprThreePlanes, "4");
+    windows.text = "4 MPR — три проекции";
     return {plane(cmd::kAcquired, "1", "mprAxi"), plane(cmd::kSagittal, "2", "mprSag"),
-            plane(cmd::kCoronal, "3", "mprCor"),
-            menuCommand(cmd::kMprThreePlanes, "4 MPR — три проекции", "4")};
+            plane(cmd::kCoronal, "3", "mprCor"), windows};
 }
 
-Menu helpMenu() {
+Menu helpMenu(const CommandTable& t) {
     Menu languages;
-    for (int i = 0; i < kLanguageCount; ++i)
-        languages.push_back(
-            menuCommand(cmd::kLanguageFirst + i, languageCodes()[size_t(i)], {}, i == language()));
-    return {command(cmd::kHelpWindow, "helpOnline", "F1"),
+    for (int i = 0; i < kLanguageCount; ++i) languages.push_back(rowItem(t, cmd::kLanguageFirst + i));
+    return {rowItem(t, cmd::kHelpWindow, "F1"),
             menuSeparator(),
             menuSubmenu(text("pickLang"), std::move(languages)),
             menuUnavailable(cmd::kConfigureKeys, text("cfgKeys")),
@@ -173,79 +157,81 @@ Menu helpMenu() {
             menuSeparator(),
             menuUnavailable(cmd::kUpdates, text("updates")),
             menuSeparator(),
-            command(cmd::kAbout, "about")};
+            rowItem(t, cmd::kAbout)};
 }
 
 } // namespace
 
-Menu toolbarMenu(CommandHost& host, int buttonId) {
+MenuItem rowItem(const CommandTable& table, int id, const char* shortcut) {
+    const CommandRow* row = table.find(id);
+    if (!row) return menuUnavailable(id, {}, shortcut);
+    MenuItem item = menuCommand(id, row->menuText(), shortcut, row->isChecked());
+    item.enabled = row->isEnabled();
+    return item;
+}
+
+Menu toolbarMenu(const CommandTable& t, int buttonId) {
     switch (buttonId) {
     case cmd::kMenu:
-        return mainMenu();
+        return mainMenu(t);
     case cmd::kOpen:
-        return openMenu(host);
+        return openMenu(t);
     case cmd::kPacs:
-        return {command(cmd::kPacs, "pacsSearch", "Ctrl+F"), menuSeparator(),
+        return {rowItem(t, cmd::kPacs, "Ctrl+F"), menuSeparator(),
                 menuUnavailable(cmd::kAcceptSent, text("acceptSent"))};
     case cmd::kExport:
-        return {command(cmd::kExport, "exportLbl", "Ctrl+E"),  command(cmd::kExportJpeg, "exportJpeg"),
-                command(cmd::kAnonymize, "anonymize"),         menuSeparator(),
-                command(cmd::kCopyView, "copyClip", "Ctrl+C"), command(cmd::kCopyAll, "copyAll", "Shift+C")};
+        return {rowItem(t, cmd::kExport, "Ctrl+E"),   rowItem(t, cmd::kExportJpeg),
+                rowItem(t, cmd::kAnonymize),          menuSeparator(),
+                rowItem(t, cmd::kCopyView, "Ctrl+C"), rowItem(t, cmd::kCopyAll, "Shift+C")};
     case cmd::kPrint:
-        return {command(cmd::kPrintView, "printLbl", "Ctrl+P"),
-                command(cmd::kPrintAll, "printAll", "Ctrl+Shift+P")};
+        return {rowItem(t, cmd::kPrintView, "Ctrl+P"), rowItem(t, cmd::kPrintAll, "Ctrl+Shift+P")};
     case cmd::kLayout:
-        return layoutMenu(host);
+        return layoutMenu(t);
     case cmd::kSync:
-        return syncMenu(host);
+        return syncMenu(t);
     case cmd::kAnnotations:
-        return annotationsMenu(host);
+        return annotationsMenu(t);
     case cmd::kFrames:
-        return framesMenu(host);
+        return framesMenu(t);
     case cmd::kWindow:
-        return windowMenu(host);
+        return windowMenu(t);
     case cmd::kZoom:
-        return zoomMenu();
+        return zoomMenu(t);
     case cmd::kMeasure:
-        return measureMenu(host);
+        return measureMenu(t);
     case cmd::kRotate:
-        return rotateMenu();
+        return rotateMenu(t);
     case cmd::kMpr:
-        return mprMenu();
+        return mprMenu(t);
     case cmd::kHelp:
-        return helpMenu();
+        return helpMenu(t);
     default:
         return {};
     }
 }
 
-void showMenu(CommandHost& host, int buttonId, ScreenPoint at) {
-    const Menu menu = toolbarMenu(host, buttonId);
+void runMenu(const Dispatcher& d, const Menu& menu, ScreenPoint at) {
     if (menu.empty()) return;
-    const int chosen = host.popupMenu(menu, at);
+    const int chosen = d.shell.popupMenu(menu, at);
     const MenuItem* item = findMenuItem(menu, chosen);
-    if (chosen != 0 && item && item->enabled) runCommand(host, chosen);
+    if (chosen != 0 && item && item->enabled) runCommand(d, chosen);
 }
 
-Menu toolMenu(CommandHost& host, int group) {
-    const int tool = host.tool();
-    const auto toolItem = [&](int t, const char* key) {
-        return command(kToolItemFirst + t, key, "", tool == t);
-    };
+void showMenu(const Dispatcher& d, int buttonId, ScreenPoint at) {
+    runMenu(d, toolbarMenu(d.table, buttonId), at);
+}
+
+Menu toolMenu(const CommandTable& t, int group) {
+    const auto tool = [&t](int n) { return rowItem(t, ctx::kToolFirst + n); };
     switch (group) {
     case kToolMenuBrowse:
-        return {toolItem(0, "tBrowse"), toolItem(1, "tWL"), toolItem(2, "tZoom"), toolItem(3, "tPan")};
+        return {tool(0), tool(1), tool(2), tool(3)};
     case kToolMenuMeasure:
-        return {toolItem(4, "tLength"), toolItem(5, "tAngle"),
-                toolItem(6, "tCobb"),   toolItem(7, "tEllipse"),
-                toolItem(8, "tRect"),   toolItem(9, "tArrow"),
-                toolItem(10, "tProbe"), toolItem(11, "tFreehand"),
-                toolItem(12, "tText"),  command(kEraserItem, "erase", "", tool == kEraserTool)};
+        return {tool(4), tool(5),  tool(6),  tool(7),  tool(8),
+                tool(9), tool(10), tool(11), tool(12), rowItem(t, ctx::kEraser)};
     case kToolMenuPresets: {
         Menu m;
-        const int preset = host.activePreset();
-        for (int i = 0; i < kPresetCount; ++i)
-            m.push_back(command(kPresetItemFirst + i, kWindowPresets[i].nameKey, "", preset == i));
+        for (int i = 0; i < kPresetCount; ++i) m.push_back(rowItem(t, ctx::kPresetFirst + i));
         return m;
     }
     default:
@@ -253,25 +239,8 @@ Menu toolMenu(CommandHost& host, int group) {
     }
 }
 
-void runToolMenuItem(CommandHost& host, int item) {
-    if (item >= kToolItemFirst && item < kToolItemFirst + kToolCount) {
-        host.setTool(item - kToolItemFirst);
-    } else if (item == kEraserItem) {
-        host.setTool(kEraserTool);
-    } else if (item >= kPresetItemFirst && item < kPresetItemFirst + kPresetCount) {
-        host.setWindow(kWindowPresets[item - kPresetItemFirst].center,
-                       kWindowPresets[item - kPresetItemFirst].width);
-    } else {
-        return;
-    }
-    host.refresh();
-}
-
-void showToolMenu(CommandHost& host, int group, ScreenPoint at) {
-    const Menu menu = toolMenu(host, group);
-    if (menu.empty()) return;
-    if (const int chosen = host.popupMenu(menu, at); chosen != 0 && findMenuItem(menu, chosen))
-        runToolMenuItem(host, chosen);
+void showToolMenu(const Dispatcher& d, int group, ScreenPoint at) {
+    runMenu(d, toolMenu(d.table, group), at);
 }
 
 } // namespace vel

@@ -12,9 +12,15 @@ QStringList instanceArguments(int mode, const RecentList& recent) {
     return args;
 }
 
+InstanceLauncher& instanceLauncher() {
+    static InstanceLauncher launcher = [](const QString& program, const QStringList& args) {
+        return QProcess::startDetached(program, args);
+    };
+    return launcher;
+}
+
 bool startInstance(int mode) {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   instanceArguments(mode, loadRecent()));
+    return instanceLauncher()(QCoreApplication::applicationFilePath(), instanceArguments(mode, loadRecent()));
 }
 
 } // namespace vel

@@ -1,10 +1,12 @@
 #include "app/selftest.h"
 
+#include "app/commands.h"
+#include "app/features/pacs.h"
 #include "app/main_window.h"
 #include "app/selftest_dialogs.h"
 #include "app/selftest_measure.h"
+#include "app/selftest_output.h"
 #include "app/selftest_shell.h"
-#include "app/ui_ops.h"
 #include "dicom/atomic_file.h"
 #include "load/log.h"
 #include "view/window_presets.h"
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -51,7 +54,27 @@ std::string jsonText(const std::string& s) {
 
 class SelfTestRun {
   public:
-    SelfTestRun(MainWindow& w, const UiOps& ops) : w_(w), ops_(ops) {}
+    explicit SelfTestRun(MainWindow& w) : w_(w), v_(w.viewer()) {}
+
+    int activeSeries() const { return paneSeriesIndex(v_.view, v_.series, v_.view.activePane); }
+    int frameCount() const {
+        const int s = activeSeries();
+        return s < 0 ? 0 : int(v_.series[size_t(s)].images.size());
+    }
+    int currentFrame() const { return std::max(0, effectiveFrame(v_.view, v_.series, v_.view.activePane)); }
+    void run(int id) { runCommand(w_.dispatcher(), id); }
+    void setFrame(int index) {
+        vel::setFrame(v_.view, v_.series, index);
+        w_.refreshShell();
+    }
+    void setWindow(float center, float width) {
+        vel::setWindow(v_.view, center, width);
+        w_.refreshShell();
+    }
+    void imageOp(ImageOp op) {
+        vel::imageOp(v_.view, v_.series, op);
+        w_.refreshShell();
+    }
 
     void check(const std::string& name, bool ok, const std::string& detail = {}) {
         steps_.push_back({name, ok, ok ? std::string() : detail});
@@ -77,15 +100,15 @@ class SelfTestRun {
     void load(const std::vector<std::filesystem::path>& paths) {
         w_.loadPaths(paths);
         settle(50);
-        int s = ops_.activeSeries();
-        check("load: series shown", ops_.seriesCount() > 0 && s >= 0, "no series in the active pane");
+        int s = activeSeries();
+        check("load: series shown", !v_.series.empty() && s >= 0, "no series in the active pane");
         check("load: anonymised display on", w_.viewer().switches.anonymised);
         check("load: image drawn", s >= 0 && paneShowsImage(0), "the active pane stays black");
     }
 
     void layouts() {
         for (int layout : {1, 2, 3, 0}) {
-            w_.setLayout(layout);
+            run(cmd::kLayoutFirst + layout);
             std::string name = "layout " + std::to_string(layout);
             check(name + ": pane count",
                   w_.viewer().view.paneSeries.size() == size_t(layoutPaneCount(layout)));
@@ -94,67 +117,70 @@ class SelfTestRun {
     }
 
     void navigation() {
-        int n = ops_.frameCount(ops_.activeSeries());
-        ops_.setFrame(0);
-        ops_.stepFrame(1);
-        check("navigation: next frame", ops_.currentFrame() == std::min(1, n - 1));
-        ops_.stepFrame(-2);
-        check("navigation: wraps backwards", ops_.currentFrame() == n - 1 || n < 2);
-        ops_.setFrame(n + 100);
-        check("navigation: absolute frame clamped", ops_.currentFrame() == n - 1);
-        ops_.setFrame(n / 2);
-        check("navigation: frame label", !ops_.frameLabel().empty());
-        int series = ops_.activeSeries();
-        ops_.stepSeries(1);
-        ops_.stepSeries(-1);
-        check("navigation: series step and back", ops_.activeSeries() == series);
+        int n = frameCount();
+        setFrame(0);
+        run(cmd::kNextImage);
+        check("navigation: next frame", currentFrame() == std::min(1, n - 1));
+        run(cmd::kPrevImage);
+        run(cmd::kPrevImage);
+        check("navigation: wraps backwards", currentFrame() == n - 1 || n < 2);
+        setFrame(n + 100);
+        check("navigation: absolute frame clamped", currentFrame() == n - 1);
+        setFrame(n / 2);
+        check("navigation: frame label", !vel::frameLabel(v_).empty());
+        int series = activeSeries();
+        run(cmd::kNextSeries);
+        run(cmd::kPrevSeries);
+        check("navigation: series step and back", activeSeries() == series);
         check("navigation: drawn after stepping", paneShowsImage(0));
     }
 
     void windows() {
         for (int i = 0; i < kPresetCount; ++i) {
-            ops_.setWindow(kWindowPresets[i].center, kWindowPresets[i].width);
-            check(std::string("window preset ") + kWindowPresets[i].nameKey, ops_.activePreset() == i);
+            setWindow(kWindowPresets[i].center, kWindowPresets[i].width);
+            check(std::string("window preset ") + kWindowPresets[i].nameKey, v_.view.presetIndex == i);
         }
-        ops_.setWindow(kAngioWindow.center, kAngioWindow.width);
-        check("window: angio matches no preset", ops_.activePreset() == -1);
-        ops_.autoWindow();
-        check("window: full range", ops_.activePreset() == -1 && paneShowsImage(0));
-        ops_.imageOp(0);
+        setWindow(kAngioWindow.center, kAngioWindow.width);
+        check("window: angio matches no preset", v_.view.presetIndex == -1);
+        run(cmd::kFullDynamic);
+        check("window: full range", v_.view.presetIndex == -1 && paneShowsImage(0));
+        imageOp(ImageOp::reset);
     }
 
     void displayOps() {
         const ViewState& vs = w_.viewer().view;
-        for (int op : {1, 2, 3, 3, 4, 5}) ops_.imageOp(op);
+        for (ImageOp op : {ImageOp::invert, ImageOp::rotateLeft, ImageOp::rotateRight, ImageOp::rotateRight,
+                           ImageOp::flipH, ImageOp::flipV})
+            imageOp(op);
         const PaneOps& o = vs.paneOps[size_t(vs.activePane)];
         check("display ops: invert, rotate, flip", o.invert && o.rotation == 1 && o.flipH && o.flipV);
         check("display ops: drawn transformed", paneShowsImage(0));
-        ops_.setZoom(200);
+        run(cmd::kZoom200);
         check("display ops: zoom 200%", vs.zoom == 2.0f);
-        ops_.setZoom(-1);
+        run(cmd::kZoomIn);
         check("display ops: zoom in", vs.zoom == 2.5f);
-        ops_.imageOp(6);
+        imageOp(ImageOp::resetAll);
         check("display ops: reset all keeps inversion",
               o.rotation == 0 && !o.flipH && !o.flipV && o.invert && vs.zoom == 1);
-        ops_.imageOp(1);
+        imageOp(ImageOp::invert);
     }
 
     void cine() {
-        ops_.setFrame(0);
-        ops_.toggleCine();
-        check("cine: running", ops_.cineRunning());
+        setFrame(0);
+        w_.toggleCine();
+        check("cine: running", v_.view.cineRunning);
         settle(450);
-        int moved = ops_.currentFrame();
+        int moved = currentFrame();
         check("cine: frames advance", moved > 0, "frame stayed at 0");
-        ops_.toggleCine();
-        int stopped = ops_.currentFrame();
+        w_.toggleCine();
+        int stopped = currentFrame();
         settle(250);
-        check("cine: stopped", !ops_.cineRunning() && ops_.currentFrame() == stopped);
+        check("cine: stopped", !v_.view.cineRunning && currentFrame() == stopped);
     }
 
     void seriesDrag() {
-        w_.setLayout(1);
-        int series = ops_.activeSeries();
+        run(cmd::kLayoutFirst + 1);
+        int series = activeSeries();
         QRect card = w_.panelCardRect(std::max(0, series));
         QRect vp = w_.viewportRect();
         QPoint target(vp.center().x(), vp.top() + vp.height() * 3 / 4);
@@ -169,7 +195,7 @@ class SelfTestRun {
               vs.paneSeries.size() > 1 && vs.paneSeries[1] == std::max(0, series));
         check("series drag: active pane unchanged", vs.activePane == 0);
         check("series drag: pane 1 drawn", paneShowsImage(1));
-        w_.setLayout(0);
+        run(cmd::kLayoutFirst);
     }
 
     int write(const std::filesystem::path& folder) {
@@ -193,17 +219,17 @@ class SelfTestRun {
 
   private:
     MainWindow& w_;
-    const UiOps& ops_;
+    Viewer& v_;
     std::vector<Step> steps_;
 };
 
 } // namespace
 
-int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::filesystem::path>& paths,
+int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& paths,
                 const std::filesystem::path& folder) {
-    SelfTestRun run(window, ops);
+    SelfTestRun run(window);
     run.load(paths);
-    if (ops.hasActiveSeries()) {
+    if (run.activeSeries() >= 0) {
         run.layouts();
         run.navigation();
         run.windows();
@@ -213,6 +239,10 @@ int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::fil
         runMeasureSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
+        runOutputSelfTest(window, folder,
+                          [&run](const std::string& name, bool ok, const std::string& detail) {
+                              run.check(name, ok, detail);
+                          });
     }
     runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);
@@ -220,6 +250,12 @@ int runSelfTest(MainWindow& window, const UiOps& ops, const std::vector<std::fil
     runDialogSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);
     });
+    // A PACS to test against is named by the environment: the run needs a server it can reach.
+    if (const char* server = std::getenv("VELDOR_SELFTEST_PACS"); server && *server)
+        runPacsFeatureSelfTest(window, server, folder,
+                               [&run](const std::string& name, bool ok, const std::string& detail) {
+                                   run.check(name, ok, detail);
+                               });
     int failed = run.write(folder);
     logf("selftest: %d ошибок", failed);
     return failed;

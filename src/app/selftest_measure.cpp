@@ -1,5 +1,6 @@
 #include "app/selftest_measure.h"
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "view/measure_drawing.h"
 
@@ -167,7 +168,7 @@ void runMeasureSelfTest(MainWindow& window, const SelfTestCheck& record) {
     };
     MeasureScript script(window);
     if (!script.pane().image) return;
-    window.imageOp(6);
+    runCommand(window.dispatcher(), cmd::kResetAll);
     window.deleteAllMeasurements();
     for (const ToolScenario& s : scenarios()) {
         const std::string name = std::string("measure ") + s.name;
@@ -182,7 +183,7 @@ void runMeasureSelfTest(MainWindow& window, const SelfTestCheck& record) {
         const MeasureRecord rec = script.records()[0];
         check(name + ": result", s.result(rec), "value " + std::to_string(rec.value));
         script.erase(rec);
-        check(name + ": erased", script.records().empty());
+        check(name + ": eraser tool removes it", script.records().empty());
     }
 
     const bool opened = script.typeText(QStringLiteral("VELDOR"));

@@ -4,6 +4,7 @@
 #include "app/context_menu.h"
 #include "app/key_bindings.h"
 #include "app/key_handling.h"
+#include "app/main_window.h"
 #include "app/menus.h"
 #include "app/settings.h"
 #include "app/theme.h"
@@ -27,7 +28,8 @@ constexpr int kMenuButtons[] = {cmd::kMenu,   cmd::kOpen,    cmd::kPacs,        
 // A pop-up shown by the scenarios is closed after this long, as a user dismissing it.
 constexpr int kDismissMs = 150;
 // Stands for a key missing from veldor.ini; no real value looks like it.
-constexpr std::string_view kAbsent = "\x01" "absent";
+constexpr std::string_view kAbsent = "\x01"
+                                     "absent";
 
 bool itemsFilled(const Menu& menu) {
     for (const MenuItem& m : menu) {
@@ -56,22 +58,24 @@ void dismissPopupSoon() {
     });
 }
 
-void menus(CommandHost& h, const SelfTestCheck& check) {
+void menus(MainWindow& w, const SelfTestCheck& check) {
+    const Dispatcher d = w.dispatcher();
     for (int button : kMenuButtons) {
-        const Menu menu = toolbarMenu(h, button);
+        const Menu menu = toolbarMenu(d.table, button);
         check("menu " + std::to_string(button) + ": items", !menu.empty() && itemsFilled(menu), "empty text");
     }
-    check("context menu: items", itemsFilled(contextMenu(h)), "empty text");
-    const int layout = h.layout();
+    check("context menu: items", itemsFilled(contextMenu(d.table)), "empty text");
+    const int& current = w.viewer().view.layout;
+    const int layout = current;
     dismissPopupSoon();
-    showMenu(h, cmd::kLayout, h.buttonMenuPoint(cmd::kLayout));
-    check("menu: dismissed layout menu changes nothing", h.layout() == layout, "layout changed");
-    runContextItem(h, ctx::kLayoutFirst + 3);
-    check("context menu: 2×3 layout", h.layout() == 3, "layout " + std::to_string(h.layout()));
-    runCommand(h, cmd::kLayoutFirst + layout);
+    showMenu(d, cmd::kLayout, w.buttonMenuPoint(cmd::kLayout));
+    check("menu: dismissed layout menu changes nothing", current == layout, "layout changed");
+    runCommand(d, ctx::kLayoutFirst + 3);
+    check("context menu: 2×3 layout", current == 3, "layout " + std::to_string(current));
+    runCommand(d, cmd::kLayoutFirst + layout);
 }
 
-void themes(CommandHost& h, const SelfTestCheck& check) {
+void themes(const Dispatcher& h, const SelfTestCheck& check) {
     const int original = currentThemeIndex();
     const auto stored = storedUiSetting("theme");
     for (int t = 0; t < kThemeCount; ++t) {
@@ -82,44 +86,46 @@ void themes(CommandHost& h, const SelfTestCheck& check) {
     restoreUiSetting("theme", stored);
 }
 
-void languages(CommandHost& h, const SelfTestCheck& check) {
+void languages(MainWindow& w, const SelfTestCheck& check) {
     const int original = language();
     const auto stored = storedUiSetting("lang");
     for (int i = 0; i < kLanguageCount; ++i) {
-        runCommand(h, cmd::kLanguageFirst + i);
+        runCommand(w.dispatcher(), cmd::kLanguageFirst + i);
         const std::string code = languageCodes()[size_t(i)];
         check("language " + code, language() == i && *lookupText("open") != '\0', "not selected");
     }
     selectLanguage(original);
     restoreUiSetting("lang", stored);
-    h.repaintAll();
+    w.update();
 }
 
-void keyBindings(CommandHost& h, const SelfTestCheck& check) {
+void keyBindings(MainWindow& w, const SelfTestCheck& check) {
     int row = 0;
     while (std::string_view(keyCommands()[size_t(row)].name) != "tool:zoom") ++row;
     const KeyBinding before = boundKey(row);
-    const int tool = h.tool();
+    const int& current = w.viewer().view.tool;
+    const int tool = current;
+    const Dispatcher d = w.dispatcher();
     setKeyBinding(row, 'K', true);
-    handleKeyDown(h, {'K', true, false, false});
-    check("keys: rebound tool:zoom to Ctrl+K", h.tool() == 2, "tool " + std::to_string(h.tool()));
-    h.setTool(0);
-    handleKeyDown(h, {'Z', false, false, false});
-    check("keys: Z no longer selects zoom", h.tool() == 0, "tool " + std::to_string(h.tool()));
+    handleKeyDown(d, {'K', true, false, false});
+    check("keys: rebound tool:zoom to Ctrl+K", current == 2, "tool " + std::to_string(current));
+    w.setTool(0);
+    handleKeyDown(d, {'Z', false, false, false});
+    check("keys: Z no longer selects zoom", current == 0, "tool " + std::to_string(current));
     setKeyBinding(row, before.key, before.ctrl);
-    handleKeyDown(h, {before.key, before.ctrl, false, false});
-    check("keys: binding restored", h.tool() == 2, "tool " + std::to_string(h.tool()));
-    h.setTool(tool);
+    handleKeyDown(d, {before.key, before.ctrl, false, false});
+    check("keys: binding restored", current == 2, "tool " + std::to_string(current));
+    w.setTool(tool);
 }
 
 } // namespace
 
-void runShellSelfTest(CommandHost& host, const SelfTestCheck& check) {
-    menus(host, check);
-    themes(host, check);
-    languages(host, check);
-    keyBindings(host, check);
-    host.refresh();
+void runShellSelfTest(MainWindow& window, const SelfTestCheck& check) {
+    menus(window, check);
+    themes(window.dispatcher(), check);
+    languages(window, check);
+    keyBindings(window, check);
+    window.refreshShell();
 }
 
 } // namespace vel

@@ -3,8 +3,6 @@
 // driven through the dispatcher on the shown main window. Settings the scenarios change
 // (veldor.ini, keys.ini) are put back as they were.
 
-#include "app/command_host.h"
-
 #include <functional>
 #include <string>
 
@@ -13,6 +11,8 @@ namespace vel {
 // Records one step: its name, whether it passed, and what was seen when it failed.
 using SelfTestCheck = std::function<void(const std::string& name, bool ok, const std::string& detail)>;
 
-void runShellSelfTest(CommandHost& host, const SelfTestCheck& check);
+class MainWindow;
+
+void runShellSelfTest(MainWindow& window, const SelfTestCheck& check);
 
 } // namespace vel

@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
+#include "app/commands.h"
 #include "app/fonts.h"
 #include "app/key_bindings.h"
 #include "app/main_window.h"
 #include "app/selftest.h"
 #include "app/settings.h"
 #include "app/theme.h"
-#include "app/ui_ops.h"
 #include "load/log.h"
 #include "net/pacs_test.h"
 #include "view/viewport.h"
@@ -102,8 +102,8 @@ int runVeldor(int argc, char** argv) {
     bool useGl = probeOpenGl(glError);
     if (!useGl)
         logf("initDisplay: OpenGL 3.3 недоступен (%s), изображение рисует процессор", glError.c_str());
-    MainWindow window(useGl);
-    UiOps ops = makeUiOps(window);
+    AppState state;
+    MainWindow window(state, useGl);
     loadKeyBindings();
     window.show();
     window.raise();
@@ -117,8 +117,10 @@ int runVeldor(int argc, char** argv) {
     }
     if (!cl.selftest) window.loadPaths(paths);
     if (!cl.link.empty()) window.loadLink(cl.link);
-    if (cl.openMpr && ops.hasActiveSeries()) ops.openMpr();
-    if (cl.openVr && ops.hasActiveSeries()) ops.open3d();
+    const bool shown =
+        paneSeriesIndex(state.viewer.view, state.viewer.series, state.viewer.view.activePane) >= 0;
+    if (cl.openMpr && shown) runCommand(window.dispatcher(), cmd::kMprWindow);
+    if (cl.openVr && shown) runCommand(window.dispatcher(), cmd::kVr);
 
     if (cl.selftest) {
         // A queued call rather than a timer: the scenarios wait on the window's own timers, which do
@@ -126,7 +128,7 @@ int runVeldor(int argc, char** argv) {
         QMetaObject::invokeMethod(
             &window,
             [&] {
-                int failed = runSelfTest(window, ops, paths, cl.selftestDir);
+                int failed = runSelfTest(window, paths, cl.selftestDir);
                 QCoreApplication::exit(failed > 0 ? kSelfTestFailedExit : 0);
             },
             Qt::QueuedConnection);

@@ -67,6 +67,25 @@ uint32_t blendChannel(uint32_t base, uint32_t over, double alpha, int shift) {
 
 const Theme& themeAt(int index) { return kThemes[index >= 0 && index < kThemeCount ? index : 0]; }
 
+ThemeColours themeColours(const Theme& t) {
+    ThemeColours c;
+    c.window = roleColor(t, cWindow);
+    c.status = roleColor(t, cStatus);
+    c.panel = roleColor(t, cPanel);
+    c.card = roleColor(t, cCard);
+    c.activeCard = roleColor(t, cActiveCard);
+    c.text = roleColor(t, cText);
+    c.dimText = roleColor(t, cDimText);
+    c.border = roleColor(t, cBorder);
+    c.accent = roleColor(t, cAccent);
+    c.onAccent = roleColor(t, cOnAccent);
+    c.face = qcolor(controlFace(t));
+    c.hover = roleColor(t, cHover);
+    c.overlayText = roleColor(t, cOverlayText);
+    c.measure = roleColor(t, cMeasure);
+    return c;
+}
+
 uint32_t controlFace(const Theme& t) {
     const uint32_t base = t.c[cPanel], over = t.c[cHover];
     const double alpha = (over >> 24) / 255.0;

@@ -1,6 +1,8 @@
 #pragma once
 // The seven built-in colour themes, the current theme and how a theme is chosen and applied.
 
+#include "view/theme_colours.h"
+
 #include <QColor>
 #include <QObject>
 
@@ -57,6 +59,9 @@ const Theme& themeAt(int index);
 
 inline QColor qcolor(uint32_t argb) { return QColor::fromRgba(argb); }
 inline QColor roleColor(const Theme& t, ThemeRole role) { return qcolor(t.c[role]); }
+
+// The colours every window paints with, from the theme: the one place a theme becomes window colours.
+ThemeColours themeColours(const Theme& t);
 
 // c4 blended with c12 by c12's alpha: the face of edit boxes and of the hot menu item.
 uint32_t controlFace(const Theme& t);

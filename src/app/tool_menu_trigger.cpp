@@ -12,7 +12,7 @@ namespace {
 
 class ToolMenuFilter : public QObject {
   public:
-    ToolMenuFilter(Toolbar& toolbar, CommandHost& host) : QObject(&toolbar), toolbar_(toolbar), host_(host) {}
+    ToolMenuFilter(Toolbar& toolbar, Dispatcher d) : QObject(&toolbar), toolbar_(toolbar), d_(d) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched != &toolbar_ || e->type() != QEvent::ContextMenu) return false;
@@ -20,7 +20,7 @@ class ToolMenuFilter : public QObject {
         for (int id : {cmd::kWindow, cmd::kPan, cmd::kZoom, cmd::kMeasure}) {
             const auto rect = toolbar_.buttonRect(id);
             if (!rect || !rect->contains(global)) continue;
-            showToolMenu(host_, toolMenuGroupOfButton(id), {rect->left(), rect->bottom() + 1});
+            showToolMenu(d_, toolMenuGroupOfButton(id), {rect->left(), rect->bottom() + 1});
             return true;
         }
         return false;
@@ -28,7 +28,7 @@ class ToolMenuFilter : public QObject {
 
   private:
     Toolbar& toolbar_;
-    CommandHost& host_;
+    Dispatcher d_;
 };
 
 } // namespace
@@ -47,8 +47,8 @@ int toolMenuGroupOfButton(int buttonId) {
     }
 }
 
-void installToolMenus(Toolbar& toolbar, CommandHost& host) {
-    toolbar.installEventFilter(new ToolMenuFilter(toolbar, host));
+void installToolMenus(Toolbar& toolbar, Dispatcher d) {
+    toolbar.installEventFilter(new ToolMenuFilter(toolbar, d));
 }
 
 } // namespace vel

@@ -3,7 +3,7 @@
 // window presets) open on a right click on the toolbar's tool buttons: "Окно" gives the presets,
 // "Сдвиг" and "Масштаб" the browse tools, "Измерения" the measurement tools.
 
-#include "app/command_host.h"
+#include "app/commands.h"
 
 namespace vel {
 
@@ -13,6 +13,6 @@ class Toolbar;
 int toolMenuGroupOfButton(int buttonId);
 
 // Installs the right-click handling on the toolbar; it lives as long as the toolbar.
-void installToolMenus(Toolbar& toolbar, CommandHost& host);
+void installToolMenus(Toolbar& toolbar, Dispatcher d);
 
 } // namespace vel

@@ -26,6 +26,7 @@ class Toolbar : public QWidget {
     // The tool button shown as the active tool (0 for none).
     void setActiveTool(int id);
     void setPressed(int id, bool on);
+    bool isPressed(int id) const { return pressed_.count(id) > 0; }
     // Height for the current width (labelled layouts fall back to compact when narrow).
     int toolbarHeight() const { return layout_.height; }
     // A button's rectangle in screen coordinates; none when the button is hidden or absent.

@@ -1,6 +1,7 @@
 #include "app/toolbar_buttons.h"
 
 #include "app/toolbar_icons.h"
+#include "view/measure_record.h"
 
 namespace vel {
 namespace {
@@ -63,23 +64,23 @@ const std::vector<ToolbarButton>& mainToolbarButtons() {
 
 int toolbarButtonForTool(int tool) {
     switch (tool) {
-    case 1:
+    case toolWindowLevel:
         return kToolbarWindow;
-    case 2:
+    case toolZoom:
         return kToolbarZoom;
-    case 3:
+    case toolPan:
         return kToolbarPan;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
+    case toolLength:
+    case toolAngle:
+    case toolCobb:
+    case toolEllipse:
+    case toolRect:
+    case toolArrow:
+    case toolFreehand:
+    case toolClosedPolygon:
+    case toolOpenPolygon:
+    case toolDeviation:
+    case toolCursor3d:
         return kToolbarMeasure;
     default:
         return 0;

@@ -105,10 +105,6 @@ std::vector<int32_t> sortedOrder(const SeriesList& list, const SeriesSortSetting
     return order;
 }
 
-template <typename F, typename... A> void call(const F& f, A&&... args) {
-    if (f) f(std::forward<A>(args)...);
-}
-
 } // namespace
 
 int32_t largestSeries(const SeriesList& list) {
@@ -118,11 +114,8 @@ int32_t largestSeries(const SeriesList& list) {
     return best;
 }
 
-void assembleSeries(SeriesList& list, std::vector<DicomImage> images, const SeriesHooks& hooks) {
-    call(hooks.hidePatientData);
-    call(hooks.releaseDisplayResources);
-    list.clear();
-
+SeriesList assembleSeries(std::vector<DicomImage> images) {
+    SeriesList list;
     std::map<std::string, size_t> indexOfUid;
     for (DicomImage& image : images) {
         auto [it, added] = indexOfUid.try_emplace(image.seriesUid, list.size());
@@ -135,39 +128,18 @@ void assembleSeries(SeriesList& list, std::vector<DicomImage> images, const Seri
         }
         list[it->second].images.push_back(std::move(image));
     }
-    size_t imageCount = 0;
-    for (Series& s : list) {
-        orderImages(s);
-        imageCount += s.images.size();
-    }
-
-    call(hooks.createDisplayResources, list);
-    call(hooks.resetCurrent, list);
-    call(hooks.assembled, imageCount, list.size());
-    const int32_t largest = largestSeries(list);
-    if (largest >= 0) {
-        call(hooks.showInActivePane, largest);
-        call(hooks.buildReformats, largest);
-    }
-    call(hooks.refresh);
+    for (Series& s : list) orderImages(s);
+    return list;
 }
 
-bool resortSeries(SeriesList& list, const SeriesSortSettings& settings, const SeriesHooks& hooks) {
-    if (list.size() < 2) return false;
+std::vector<int32_t> resortSeries(SeriesList& list, const SeriesSortSettings& settings) {
+    if (list.size() < 2) return {};
     const std::vector<int32_t> order = sortedOrder(list, settings);
-    std::vector<int32_t> oldToNew(list.size());
-    for (size_t n = 0; n < order.size(); ++n) oldToNew[size_t(order[n])] = int32_t(n);
-
     SeriesList sorted;
     sorted.reserve(list.size());
     for (int32_t old : order) sorted.push_back(std::move(list[size_t(old)]));
-    for (Series& s : sorted) s.sourceIndex = remapSeriesIndex(s.sourceIndex, oldToNew);
     list = std::move(sorted);
-
-    call(hooks.reorderDisplayResources, order);
-    call(hooks.remapSeriesIndices, oldToNew);
-    call(hooks.refresh);
-    return true;
+    return order;
 }
 
 } // namespace vel

@@ -86,24 +86,22 @@ void DiscScan::run(std::filesystem::path root, bool dicomFolder, Done done) {
     running_ = false;
 }
 
-void acceptScanResult(std::vector<std::filesystem::path> paths, SeriesList& series, const SeriesHooks& hooks,
-                      const LoadUi& ui) {
+std::optional<LoadResult> acceptScanResult(std::vector<std::filesystem::path> paths, const LoadUi& ui) {
     if (loadProgress().running()) {
         logf("CD_SCAN: пропущен — загрузка ещё идёт");
-        return;
+        return std::nullopt;
     }
     call(ui.setBusy, false);
     call(ui.hidePercent);
     if (!paths.empty()) {
         logf("CD_SCAN: найдено %u — loadFiles", unsigned(paths.size()));
-        loadFiles(paths, series, hooks, ui);
-        call(ui.repaint);
-        return;
+        return loadFiles(paths, ui);
     }
     logf("CD_SCAN: найдено 0 — «На диске не найдено исследований»");
     call(ui.setStatus, "noDicomCd");
     call(ui.repaint);
     call(ui.inform, "openCd", "noDicomCd", logSuffix());
+    return std::nullopt;
 }
 
 } // namespace vel

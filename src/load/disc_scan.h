@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,8 @@ class DiscScan {
 };
 
 // The viewer's handler of a scan result, on the user-interface thread: dropped while a load runs,
-// loaded with loadFiles when not empty, else the "noDicomCd" status and message.
-void acceptScanResult(std::vector<std::filesystem::path> paths, SeriesList& series, const SeriesHooks& hooks,
-                      const LoadUi& ui);
+// loaded with loadFiles when not empty (the viewer shows what it returns), else the "noDicomCd"
+// status and message.
+std::optional<LoadResult> acceptScanResult(std::vector<std::filesystem::path> paths, const LoadUi& ui);
 
 } // namespace vel

@@ -45,8 +45,8 @@ LoadProgress& loadProgress() {
     return progress;
 }
 
-LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList& series,
-                    const SeriesHooks& hooks, const LoadUi& ui, const LoadOptions& options) {
+LoadResult loadFiles(const std::vector<std::filesystem::path>& paths, const LoadUi& ui,
+                     const LoadOptions& options) {
     if (options.recordRecent)
         if (const std::filesystem::path entry = recentEntryFor(paths); !entry.empty()) addRecent(entry);
     logInputs(paths);
@@ -66,7 +66,8 @@ LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList&
     progress.total = 0;
     call(ui.setBusy, false);
 
-    LoadStats stats;
+    LoadResult result;
+    LoadStats& stats = result.stats;
     stats.items = uint32_t(items.size());
     std::vector<DicomImage> images;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -80,16 +81,12 @@ LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList&
     if (images.empty()) {
         logf("loadFiles: читаемых 0 — «%s»", kNothingReadable);
         call(ui.warn, std::string(kNothingReadable) + ".\n\n" + pathText(logPath()));
-        return stats;
+        return result;
     }
-    SeriesHooks withLog = hooks;
-    withLog.assembled = [&](size_t imageCount, size_t seriesCount) {
-        stats.series = uint32_t(seriesCount);
-        logf("loadFiles: готово — %u снимков, %u серий", unsigned(imageCount), unsigned(seriesCount));
-        call(hooks.assembled, imageCount, seriesCount);
-    };
-    assembleSeries(series, std::move(images), withLog);
-    return stats;
+    result.series = assembleSeries(std::move(images));
+    stats.series = uint32_t(result.series.size());
+    logf("loadFiles: готово — %u снимков, %u серий", unsigned(stats.images), unsigned(stats.series));
+    return result;
 }
 
 } // namespace vel

@@ -1,7 +1,7 @@
 #pragma once
 // The one entry through which every opened path is read: folders, ZIP archives and CBCT packages are
-// expanded into items, the items are parsed on up to eight threads, and the images replace the series
-// list through series assembly.
+// expanded into items, the items are parsed on up to eight threads, and the images are assembled
+// into series. What the viewer does with them is its own affair.
 
 #include "dicom/series.h"
 #include "dicom/series_assembly.h"
@@ -68,10 +68,14 @@ struct LoadStats {
     std::vector<LoadFailure> failures; // every failed item, in item order
 };
 
-// Reads the paths and, when at least one image was found, replaces `series` through assembleSeries with
-// `hooks`. With no image it logs, warns through `ui` and leaves `series` untouched. Every log line of the
-// load, "loadFiles: готово — …" included, is written here.
-LoadStats loadFiles(const std::vector<std::filesystem::path>& paths, SeriesList& series,
-                    const SeriesHooks& hooks, const LoadUi& ui, const LoadOptions& options = {});
+struct LoadResult {
+    LoadStats stats;
+    SeriesList series; // assembled from the images; empty when none was found
+};
+
+// Reads the paths and assembles what it found into series. With no image it logs and warns through
+// `ui`. Every log line of the load, "loadFiles: готово — …" included, is written here.
+LoadResult loadFiles(const std::vector<std::filesystem::path>& paths, const LoadUi& ui,
+                     const LoadOptions& options = {});
 
 } // namespace vel

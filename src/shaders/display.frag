@@ -13,8 +13,8 @@ layout(std140) uniform Constants {
     float wc; float ww; float slope; float intercept;
     float inv; float isColor; float maxRaw; float signMask;
     float fitX; float fitY; float opsRot; float opsFlip;
-    float opsInv; float pad1; float pad2; float uintMode;
-    float maskMode; float pad4; float pad5; float pad6;
+    float opsInv; float texWidth; float texHeight; float uintMode;
+    float maskMode; float std140Pad0; float std140Pad1; float std140Pad2;
 };
 
 uniform sampler2D image8;    // colour RGBA8 or 8-bit greyscale R8

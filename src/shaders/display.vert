@@ -9,8 +9,8 @@ layout(std140) uniform Constants {
     float wc; float ww; float slope; float intercept;
     float inv; float isColor; float maxRaw; float signMask;
     float fitX; float fitY; float opsRot; float opsFlip;
-    float opsInv; float pad1; float pad2; float uintMode;
-    float maskMode; float pad4; float pad5; float pad6;
+    float opsInv; float texWidth; float texHeight; float uintMode;
+    float maskMode; float std140Pad0; float std140Pad1; float std140Pad2;
 };
 
 noperspective out vec2 st; // image coordinate, 0..1 inside the image
@@ -35,7 +35,7 @@ void main() {
     if (flip == 2 || flip == 3) t = 1.0 - t;
     if (flip == 1 || flip == 3) s = 1.0 - s;
     st = vec2(s, t);
-    texMax = vec2(pad1 - 1.0, pad2 - 1.0);
+    texMax = vec2(texWidth - 1.0, texHeight - 1.0);
     level = vec2(wc - ww / 2.0, 1.0 / ww);
     bool flipGrey = (inv == 1.0) != (opsInv == 1.0);
     shade = flipGrey ? vec2(1.0, -1.0) : vec2(0.0, 1.0);

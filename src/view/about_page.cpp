@@ -1,5 +1,7 @@
 #include "view/about_page.h"
 
+#include "view/faces.h"
+
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,25 +12,9 @@ namespace {
 
 constexpr int kLinkHeight = 24;
 
-QFont titleFont() {
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setPixelSize(34);
-    f.setBold(true);
-    return f;
-}
-
-QFont bodyFont() {
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setPixelSize(14);
-    return f;
-}
-
-QFont versionFont() {
-    QFont f(QStringLiteral("Consolas"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(13);
-    return f;
-}
+QFont titleFont() { return interfaceFont(34, QFont::Bold); }
+QFont bodyFont() { return interfaceFont(14); }
+QFont versionFont() { return monoFont(13); }
 
 int titleHeight() { return QFontMetrics(titleFont()).height(); }
 
@@ -95,7 +81,7 @@ void paintAboutPage(QPainter& p, int width, const AboutTexts& texts, const Shell
     p.restore();
 }
 
-void AboutPage::paint(QPainter& p, QSize client, int, QPoint hover, const DialogStyle& style) {
+void AboutPage::paint(QPainter& p, QSize client, int, QPoint hover, const ThemeColours& style) {
     ShellStyle shell;
     shell.text = style.text;
     shell.dimText = style.dimText;

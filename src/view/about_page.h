@@ -43,7 +43,7 @@ void paintAboutPage(QPainter& p, int width, const AboutTexts& texts, const Shell
 class AboutPage final : public DialogPage {
   public:
     explicit AboutPage(AboutTexts texts) : texts_(std::move(texts)) {}
-    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) override;
+    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) override;
     bool clickable(QPoint pos, QSize client, int scroll) const override;
     PageAction click(QPoint pos, QSize client, int scroll) override;
 

@@ -1,5 +1,7 @@
 #include "view/dialog_frame.h"
 
+#include "view/faces.h"
+
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -19,13 +21,6 @@ constexpr int kCloseSize = 36;
 constexpr int kLineStep = 40;  // Up and Down arrows
 constexpr int kPageStep = 200; // Page Up and Page Down
 
-QFont namedFont(const char* family, int px, QFont::Weight weight) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 } // namespace
 
 namespace dlg {
@@ -34,18 +29,13 @@ QSize dialogSize(Kind kind) { return kind == Kind::Tags ? QSize(760, 600) : QSiz
 
 } // namespace dlg
 
-QFont dialogTitleFont() { return namedFont("Segoe UI", 15, QFont::DemiBold); }
-QFont dialogBoldFont() { return namedFont("Segoe UI", 12, QFont::Bold); }
-QFont dialogBodyFont() { return namedFont("Segoe UI", 14, QFont::Normal); }
-
-QFont dialogMonoFont() {
-    QFont f = namedFont("Consolas", 13, QFont::Normal);
-    f.setStyleHint(QFont::Monospace);
-    return f;
-}
+QFont dialogTitleFont() { return interfaceFont(15, QFont::DemiBold); }
+QFont dialogBoldFont() { return interfaceFont(12, QFont::Bold); }
+QFont dialogBodyFont() { return interfaceFont(14); }
+QFont dialogMonoFont() { return monoFont(13); }
 
 DialogFrame::DialogFrame(QWidget* owner, const QString& title, QSize size, std::unique_ptr<DialogPage> page,
-                         const DialogStyle& style)
+                         const ThemeColours& style)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), title_(title), page_(std::move(page)),
       style_(style) {
     setObjectName(QStringLiteral("veldor_dlg"));
@@ -114,7 +104,7 @@ void DialogFrame::paintEvent(QPaintEvent*) {
                QFontMetrics(title).elidedText(title_, Qt::ElideRight, titleWidth));
 
     const QRect close = closeRect();
-    if (close.contains(hover_)) p.fillRect(close, style_.hover);
+    if (close.contains(hover_)) p.fillRect(close, style_.activeCard);
     p.setFont(dialogBodyFont());
     p.setPen(style_.text);
     p.drawText(close, Qt::AlignCenter, QStringLiteral("✕"));

@@ -3,6 +3,8 @@
 // close button, scrolling for long pages, and a modal loop of its own. What it shows is a page
 // (About, Help, Keyboard shortcuts, DICOM tags) that the frame hands paint, clicks and keys to.
 
+#include "view/theme_colours.h"
+
 #include <QColor>
 #include <QFont>
 #include <QSize>
@@ -30,15 +32,13 @@ QSize dialogSize(Kind kind);
 } // namespace dlg
 
 // The theme colours the dialogs draw with: c4, c9, c7, c8, c10, the control face and c6.
-struct DialogStyle {
-    QColor panel, border, text, dimText, accent, face, hover;
-};
 
-// The dialog fonts, by name as the design gives them.
-QFont dialogTitleFont(); // "Segoe UI" 15 semibold
-QFont dialogBoldFont();  // "Segoe UI" 12 bold (section headings)
-QFont dialogBodyFont();  // "Segoe UI" 14
-QFont dialogMonoFont();  // "Consolas" 13
+// The dialog fonts: the interface face (first installed of "Segoe UI"…, view/faces.h) and the
+// monospaced one.
+QFont dialogTitleFont(); // interface 15 semibold
+QFont dialogBoldFont();  // interface 12 bold (section headings)
+QFont dialogBodyFont();  // interface 14
+QFont dialogMonoFont();  // monospaced 13
 
 // What a click on a page asks the frame to do.
 enum class PageAction { none, close, switchToKeys };
@@ -51,19 +51,19 @@ class DialogPage {
     virtual int contentHeight() const { return 0; }
     // Pixels at the bottom of the client area that the scrolled content leaves free (buttons).
     virtual int bottomReserve() const { return 0; }
-    virtual void paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) = 0;
+    virtual void paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) = 0;
     virtual bool clickable(QPoint, QSize, int) const { return false; }
     virtual PageAction click(QPoint, QSize, int) { return PageAction::none; }
     // The page's key filter, offered every key press first; true when it took the key.
     virtual bool key(const QKeyEvent&) { return false; }
     // Places the page's own child widgets (the tags list) in the frame.
-    virtual void attach(QWidget&, const DialogStyle&) {}
+    virtual void attach(QWidget&, const ThemeColours&) {}
 };
 
 class DialogFrame final : public QWidget {
   public:
     DialogFrame(QWidget* owner, const QString& title, QSize size, std::unique_ptr<DialogPage> page,
-                const DialogStyle& style);
+                const ThemeColours& style);
     ~DialogFrame() override;
 
     // Shows the window centred over its owner and returns when it is closed. The loop belongs to
@@ -94,7 +94,7 @@ class DialogFrame final : public QWidget {
 
     QString title_;
     std::unique_ptr<DialogPage> page_;
-    DialogStyle style_;
+    ThemeColours style_;
     int scroll_ = 0;
     QPoint hover_{-1, -1};
     PageAction result_ = PageAction::none;

@@ -157,8 +157,8 @@ DisplayConstants makeConstants(const DicomImage& img, const PaneDrawView& view, 
     k.opsRot = float(((ops.rotation % 4) + 4) % 4);
     k.opsFlip = float((ops.flipH ? 1 : 0) + (ops.flipV ? 2 : 0));
     k.opsInv = ops.invert ? 1.0f : 0.0f;
-    k.pad1 = float(img.columns);
-    k.pad2 = float(img.rows);
+    k.texWidth = float(img.columns);
+    k.texHeight = float(img.rows);
     k.uintMode = (!img.isColor && img.bitsAllocated != 8) ? 1.0f : 0.0f;
     return k;
 }

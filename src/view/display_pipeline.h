@@ -24,8 +24,8 @@ struct DisplayConstants {
     float wc = 40, ww = 400, slope = 1, intercept = 0;
     float inv = 0, isColor = 0, maxRaw = 255, signMask = 0;
     float fitX = 1, fitY = 1, opsRot = 0, opsFlip = 0;
-    float opsInv = 0, pad1 = 0, pad2 = 0, uintMode = 0; // pad1, pad2: texture width and height
-    float maskMode = 0, pad4 = 0, pad5 = 0, pad6 = 0;
+    float opsInv = 0, texWidth = 0, texHeight = 0, uintMode = 0;        // the texture's size in texels
+    float maskMode = 0, std140Pad0 = 0, std140Pad1 = 0, std140Pad2 = 0; // fill the last vec4
     bool operator==(const DisplayConstants&) const = default;
 };
 static_assert(sizeof(DisplayConstants) == 24 * sizeof(float));

@@ -1,5 +1,7 @@
 #include "view/export_capture.h"
 
+#include "load/text_table.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,6 +12,10 @@
 #include <algorithm>
 
 namespace vel {
+
+QString clipboardFailureText() { return QString::fromUtf8(lookupText("clipFailed")); }
+
+QString printFailureText() { return QString::fromUtf8(lookupText("printFailed")); }
 
 QImage captureWindow(QWidget* window) {
     if (!window || window->isMinimized() || window->size().isEmpty()) return {};

@@ -26,8 +26,8 @@ bool printImage(QPrinter& printer, const QImage& image);
 // `cancelled` tells a user's cancel apart from a failure.
 bool printWindowImage(QWidget* owner, const QImage& image, bool& cancelled);
 
-inline const QString kClipboardFailureText =
-    QStringLiteral("Не удалось скопировать изображение в буфер обмена");
-inline const QString kPrintFailureText = QStringLiteral("Не удалось напечатать изображение");
+// The status-line texts of a failed copy and a failed print, in the language in force.
+QString clipboardFailureText();
+QString printFailureText();
 
 } // namespace vel

@@ -1,5 +1,7 @@
 #include "view/export_image.h"
 
+#include "load/text_table.h"
+
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -84,7 +86,7 @@ SaveOutcome saveWindowPng(QWidget* window, const QString& defaultName) {
 }
 
 QString saveFailureText(const std::filesystem::path& path, const std::string& error) {
-    QString text = QStringLiteral("Не удалось сохранить изображение");
+    QString text = QString::fromUtf8(lookupText("saveFailed"));
     if (!path.empty()) text += QStringLiteral(": ") + toQString(path.filename());
     if (!error.empty()) text += QStringLiteral(" (") + QString::fromStdString(error) + QStringLiteral(")");
     return text;

@@ -54,7 +54,7 @@ HelpPage::HelpPage(const ShortcutTable& table, int width) : table_(table) {
 
 QRect HelpPage::setupLinkRect(int scroll) const { return link_.translated(0, dlg::kContentTop - scroll); }
 
-void HelpPage::paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) {
+void HelpPage::paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) {
     const QRect area(1, dlg::kContentTop, client.width() - 2, client.height() - dlg::kContentTop);
     const int textWidth = client.width() - 2 * kSideMargin;
     p.save();

@@ -17,7 +17,7 @@ class HelpPage final : public DialogPage {
     HelpPage(const ShortcutTable& table, int width);
 
     int contentHeight() const override { return height_; }
-    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) override;
+    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) override;
     bool clickable(QPoint pos, QSize client, int scroll) const override;
     // A click on the `helpSetup` link closes the page and asks for the shortcuts page.
     PageAction click(QPoint pos, QSize client, int scroll) override;

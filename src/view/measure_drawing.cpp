@@ -133,6 +133,7 @@ void drawInProgress(QPainter& p, const MeasureEditor& editor, const PaneTarget& 
     if (drawnWithRubberBand(rec.type)) {
         const QPolygonF pts = screenPoints(pane, rec);
         drawFigure(p, rec, pts, look.colour, false);
+        if (!editor.hoverShown()) return;
         QPen dashed = p.pen();
         dashed.setStyle(Qt::DashLine);
         p.setPen(dashed);
@@ -156,7 +157,7 @@ void drawInProgress(QPainter& p, const MeasureEditor& editor, const PaneTarget& 
 } // namespace
 
 PaneTarget paneTarget(const PaneGeometry& g) {
-    PaneTarget t{g.image, g.series, g.frame, nullptr};
+    PaneTarget t{g.image, int32_t(g.seriesId), g.frame, nullptr};
     t.toScreen = [g](double ix, double iy, double& sx, double& sy) {
         const PointF s = imageToScreen(g, ix, iy);
         sx = s.x, sy = s.y;

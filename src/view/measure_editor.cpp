@@ -1,6 +1,5 @@
 #include "view/measure_editor.h"
 
-#include "dicom/series_assembly.h"
 #include "view/measure_results.h"
 
 #include <algorithm>
@@ -102,6 +101,7 @@ void MeasureEditor::start(const PaneTarget& pane, double ix, double iy) {
     dragged_ = false;
     clicks_ = 1;
     hoverX_ = ix, hoverY_ = iy;
+    hoverShown_ = true;
 }
 
 void MeasureEditor::addPoint(const PaneTarget& pane, double ix, double iy, double sx, double sy) {
@@ -155,6 +155,7 @@ void MeasureEditor::move(const PaneTarget& pane, double ix, double iy) {
     if (!pending_ || !pane.image) return;
     clampToImage(*pane.image, ix, iy);
     hoverX_ = ix, hoverY_ = iy;
+    hoverShown_ = true;
     const int t = current_.type;
     if (t == toolLength || t == toolArrow || t == toolEllipse || t == toolRect) {
         current_.x[1] = float(ix);
@@ -237,11 +238,6 @@ void MeasureEditor::addText(const PaneTarget& pane, double ix, double iy, std::u
 }
 
 void MeasureEditor::clearForLoad() { deleteAll(); }
-
-void MeasureEditor::renumberSeries(const std::vector<int32_t>& oldToNew) {
-    for (MeasureRecord& rec : records_) rec.series = remapSeriesIndex(rec.series, oldToNew);
-    current_.series = remapSeriesIndex(current_.series, oldToNew);
-}
 
 bool MeasureEditor::polygonPending() const { return pending_ && isPolygon(current_.type); }
 

@@ -21,7 +21,7 @@ inline constexpr int kTextMaxChars = 95;
 // The image a pane shows, and its image → screen mapping.
 struct PaneTarget {
     const DicomImage* image = nullptr;
-    int32_t series = 0;
+    int32_t series = 0; // the series' id (series.h), which a re-sort leaves alone
     int32_t frame = 0;
     std::function<void(double ix, double iy, double& sx, double& sy)> toScreen;
 };
@@ -51,12 +51,13 @@ class MeasureEditor {
 
     // A load replaced the series list.
     void clearForLoad();
-    // The series list was re-sorted: every series index goes through oldToNew.
-    void renumberSeries(const std::vector<int32_t>& oldToNew);
     // Removes the most recently created measurement of the pane's image.
     void removeNewest(const PaneTarget& pane);
     // True while a closed or open polygon is being drawn.
     bool polygonPending() const;
+    // The pointer left the viewport: the rubber band to it is no longer drawn until it moves again.
+    void leave() { hoverShown_ = false; }
+    bool hoverShown() const { return hoverShown_; }
 
     const std::vector<MeasureRecord>& records() const { return records_; }
     bool pending() const { return pending_; }
@@ -78,6 +79,7 @@ class MeasureEditor {
     bool pending_ = false;
     bool dragged_ = false;
     int clicks_ = 0;
+    bool hoverShown_ = true;
     double hoverX_ = 0.0, hoverY_ = 0.0;
 };
 

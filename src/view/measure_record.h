@@ -33,7 +33,7 @@ inline constexpr int kMeasureLabelChars = 96; // UTF-16 units, zero-terminated
 
 struct MeasureRecord {
     int32_t type = 0;
-    int32_t series = 0;
+    int32_t series = 0; // the series' id (series.h)
     int32_t frame = 0;
     float x[kMeasureMaxPoints] = {};
     float y[kMeasureMaxPoints] = {};

@@ -44,6 +44,7 @@ PaneGeometry paneGeometry(const ViewState& vs, const SeriesList& list, int width
     const DicomImage* img = paneImage(vs, list, pane);
     if (!img) return g;
     g.series = vs.paneSeries[size_t(pane)];
+    g.seriesId = list[size_t(g.series)].id;
     g.frame = effectiveFrame(vs, list, pane);
     g.image = img;
     g.columns = img->columns;

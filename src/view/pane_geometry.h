@@ -41,6 +41,7 @@ int hitTestPane(int layout, const Rect& viewport, int x, int y);
 struct PaneGeometry {
     Rect rect;
     int32_t series = -1;
+    uint32_t seriesId = 0; // the series' stable id (series.h)
     int frame = -1;
     uint32_t columns = 0, rows = 0;
     float spacingX = 1, spacingY = 1;

@@ -204,29 +204,29 @@ void resetView(ViewState& vs, const SeriesList& list) {
     resetWindowFromImage(vs, list);
 }
 
-void imageOp(ViewState& vs, const SeriesList& list, int op) {
+void imageOp(ViewState& vs, const SeriesList& list, ImageOp op) {
     if (!validPane(vs, vs.activePane)) return;
     PaneOps& ops = vs.paneOps[size_t(vs.activePane)];
     switch (op) {
-    case 0:
+    case ImageOp::reset:
         resetView(vs, list);
         break;
-    case 1:
+    case ImageOp::invert:
         ops.invert = !ops.invert;
         break;
-    case 2:
+    case ImageOp::rotateLeft:
         ops.rotation = (ops.rotation + 3) % 4;
         break;
-    case 3:
+    case ImageOp::rotateRight:
         ops.rotation = (ops.rotation + 1) % 4;
         break;
-    case 4:
+    case ImageOp::flipH:
         ops.flipH = !ops.flipH;
         break;
-    case 5:
+    case ImageOp::flipV:
         ops.flipV = !ops.flipV;
         break;
-    case 6:
+    case ImageOp::resetAll:
         for (size_t p = 0; p < vs.paneOps.size(); ++p) {
             vs.paneOps[p] = PaneOps{0, false, false, vs.paneOps[p].invert};
             resetPaneView(vs, int(p));
@@ -253,18 +253,22 @@ void panDrag(ViewState& vs, int dx, int dy) {
     storeZoomPan(vs, zp);
 }
 
-void setZoom(ViewState& vs, const SeriesList& list, int percentOrCode) {
-    if (percentOrCode == 0) return;
-    if (percentOrCode > 0) resetView(vs, list);
+void setZoom(ViewState& vs, const SeriesList&, ZoomCode code) {
     ZoomPan zp = effectiveZoomPan(vs, vs.activePane);
-    if (percentOrCode == -1)
+    if (code == ZoomCode::in)
         zp.zoom = std::min(kZoomMax, zp.zoom * kZoomStep);
-    else if (percentOrCode == -2)
+    else if (code == ZoomCode::out)
         zp.zoom = std::max(kZoomMin, zp.zoom / kZoomStep);
-    else if (percentOrCode > 0)
-        zp.zoom = float(percentOrCode) / 100.0f;
     else
         return;
+    storeZoomPan(vs, zp);
+}
+
+void setZoomPercent(ViewState& vs, const SeriesList& list, int percent) {
+    if (percent <= 0) return;
+    resetView(vs, list);
+    ZoomPan zp = effectiveZoomPan(vs, vs.activePane);
+    zp.zoom = float(percent) / 100.0f;
     storeZoomPan(vs, zp);
 }
 
@@ -297,8 +301,8 @@ void toggleSyncButton(ViewState& vs) { vs.sync = (vs.sync & kSyncAll) ? 0u : uns
 int32_t volumeSeries(const ViewState& vs, const SeriesList& list) {
     int32_t s = paneSeriesIndex(vs, list, vs.activePane);
     if (s >= 0) {
-        int32_t src = list[size_t(s)].sourceIndex;
-        if (src >= 0 && size_t(src) < list.size()) s = src;
+        const int32_t src = seriesIndexOf(list, list[size_t(s)].sourceId);
+        if (src >= 0) s = src;
     }
     if (s >= 0 && volumeCandidate(list[size_t(s)])) return s;
     int32_t best = -1;

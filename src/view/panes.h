@@ -82,14 +82,25 @@ bool applyWindowText(ViewState& vs, const char* text);
 
 // View reset: global zoom 1 and pan 0, the active pane's own view cleared, window from its image.
 void resetView(ViewState& vs, const SeriesList& list);
-// Display operations 0-6 on the active pane (0 reset, 1 invert, 2 left, 3 right, 4 flip H,
-// 5 flip V, 6 reset all panes).
-void imageOp(ViewState& vs, const SeriesList& list, int op);
+// Display operations on the active pane, numbered as the context menu's image items.
+enum class ImageOp {
+    reset = 0,
+    invert = 1,
+    rotateLeft = 2,
+    rotateRight = 3,
+    flipH = 4,
+    flipV = 5,
+    resetAll = 6
+};
+void imageOp(ViewState& vs, const SeriesList& list, ImageOp op);
 
 void zoomDrag(ViewState& vs, int dy);
 void panDrag(ViewState& vs, int dx, int dy);
-// -1 zoom in, -2 zoom out, 0 keeps, a positive percent resets the view and sets zoom = percent/100.
-void setZoom(ViewState& vs, const SeriesList& list, int percentOrCode);
+// Zoom steps: in ×1.25 (at most 40), out ÷1.25 (at least 0.05), or keep.
+enum class ZoomCode { keep = 0, in = -1, out = -2 };
+void setZoom(ViewState& vs, const SeriesList& list, ZoomCode code);
+// Resets the view and sets zoom = percent / 100 (a positive percent).
+void setZoomPercent(ViewState& vs, const SeriesList& list, int percent);
 
 // Layout change; ignored when equal to the current one or out of range.
 void setLayout(ViewState& vs, int layout);

@@ -33,7 +33,7 @@ QRect rowArea(QSize client) {
 } // namespace
 
 void paintShortcutRow(QPainter& p, int top, int width, const QString& label, const QString& key, bool waiting,
-                      const DialogStyle& style) {
+                      const ThemeColours& style) {
     const QFont body = dialogBodyFont();
     p.setFont(body);
     p.setPen(style.text);
@@ -73,7 +73,7 @@ int ShortcutsPage::rowAt(QPoint pos, QSize client, int scroll) const {
     return -1;
 }
 
-void ShortcutsPage::paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) {
+void ShortcutsPage::paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) {
     const QRect area = rowArea(client);
     p.save();
     p.setClipRect(area);
@@ -88,7 +88,7 @@ void ShortcutsPage::paint(QPainter& p, QSize client, int scroll, QPoint hover, c
     const QRect reset = resetRect(client);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(reset.contains(hover) ? style.hover : style.face);
+    p.setBrush(reset.contains(hover) ? style.activeCard : style.face);
     p.setPen(QPen(style.border, 1));
     p.drawRoundedRect(QRectF(reset).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.restore();

@@ -30,7 +30,7 @@ inline constexpr int kShortcutsBottomReserve = 52;
 // One command row with its top at `top`: label at x = 28, key chip right-aligned 28 pixels in from
 // `width`, outlined in the accent colour while the row waits for a key (the chip then shows "…").
 void paintShortcutRow(QPainter& p, int top, int width, const QString& label, const QString& key, bool waiting,
-                      const DialogStyle& style);
+                      const ThemeColours& style);
 
 class ShortcutsPage final : public DialogPage {
   public:
@@ -38,7 +38,7 @@ class ShortcutsPage final : public DialogPage {
 
     int contentHeight() const override;
     int bottomReserve() const override { return kShortcutsBottomReserve; }
-    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const DialogStyle& style) override;
+    void paint(QPainter& p, QSize client, int scroll, QPoint hover, const ThemeColours& style) override;
     bool clickable(QPoint pos, QSize client, int scroll) const override;
     PageAction click(QPoint pos, QSize client, int scroll) override;
     bool key(const QKeyEvent& e) override;

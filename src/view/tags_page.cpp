@@ -69,7 +69,7 @@ std::vector<TagRow> tagRows(const DicomImage& image) {
     return rows;
 }
 
-void TagsPage::attach(QWidget& frame, const DialogStyle& style) {
+void TagsPage::attach(QWidget& frame, const ThemeColours& style) {
     auto* list = new TagList(&frame);
     list->setObjectName(QStringLiteral("tagList"));
     list->setGeometry(kListMargin, kListTop, frame.width() - 2 * kListMargin, frame.height() - kListTop - 12);

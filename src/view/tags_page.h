@@ -30,8 +30,8 @@ class TagsPage final : public DialogPage {
   public:
     TagsPage(std::vector<TagRow> rows, QString tagHeader, QString valueHeader)
         : rows_(std::move(rows)), tagHeader_(std::move(tagHeader)), valueHeader_(std::move(valueHeader)) {}
-    void paint(QPainter&, QSize, int, QPoint, const DialogStyle&) override {}
-    void attach(QWidget& frame, const DialogStyle& style) override;
+    void paint(QPainter&, QSize, int, QPoint, const ThemeColours&) override {}
+    void attach(QWidget& frame, const ThemeColours& style) override;
 
   private:
     std::vector<TagRow> rows_;

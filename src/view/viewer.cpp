@@ -25,31 +25,26 @@ int32_t activeOrFirstSeries(const Viewer& v) {
 
 } // namespace
 
-void makeThumbnails(Viewer& v) {
-    v.thumbnails.clear();
-    makeMissingThumbnails(v);
-}
-
-void makeMissingThumbnails(Viewer& v) {
-    for (size_t s = v.thumbnails.size(); s < v.series.size(); ++s) {
-        std::vector<QImage> row;
-        row.reserve(v.series[s].images.size());
-        for (const DicomImage& img : v.series[s].images) row.push_back(makeThumbnail(img));
-        v.thumbnails.push_back(std::move(row));
+void syncThumbnails(Viewer& v) {
+    std::map<uint32_t, std::vector<QImage>> kept;
+    for (const Series& s : v.series) {
+        auto old = v.thumbnails.find(s.id);
+        if (old != v.thumbnails.end()) {
+            kept.emplace(s.id, std::move(old->second));
+            continue;
+        }
+        std::vector<QImage>& row = kept[s.id];
+        row.reserve(s.images.size());
+        for (const DicomImage& img : s.images) row.push_back(makeThumbnail(img));
     }
-}
-
-void reorderThumbnails(Viewer& v, const std::vector<int32_t>& newOrder) {
-    std::vector<std::vector<QImage>> moved;
-    for (int32_t old : newOrder)
-        moved.push_back(old >= 0 && size_t(old) < v.thumbnails.size() ? std::move(v.thumbnails[size_t(old)])
-                                                                      : std::vector<QImage>{});
-    v.thumbnails = std::move(moved);
+    v.thumbnails = std::move(kept);
 }
 
 const QImage* seriesThumbnail(const Viewer& v, int32_t series) {
-    if (series < 0 || size_t(series) >= v.thumbnails.size()) return nullptr;
-    const std::vector<QImage>& row = v.thumbnails[size_t(series)];
+    if (series < 0 || size_t(series) >= v.series.size()) return nullptr;
+    const auto it = v.thumbnails.find(v.series[size_t(series)].id);
+    if (it == v.thumbnails.end()) return nullptr;
+    const std::vector<QImage>& row = it->second;
     if (row.empty() || row[row.size() / 2].isNull()) return nullptr;
     return &row[row.size() / 2];
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's state: the series list, the panes and view, the display switches and what mirrors
-// the series list (thumbnails). One instance, owned by the main window, user-interface thread only.
+// the series list (thumbnails, by series id). One instance, in the application state,
+// user-interface thread only. The list itself changes only through series_changes.h.
 
 #include "dicom/series.h"
 #include "dicom/series_assembly.h"
@@ -9,6 +10,8 @@
 #include "volume/reformat_cursor.h"
 
 #include <QImage>
+
+#include <map>
 
 #include <vector>
 
@@ -37,15 +40,14 @@ struct Viewer {
     SeriesDrag drag;
     Cursor3d cursor3d; // the point the cross-reference lines mark
     MeasureEditor measures;
-    std::vector<std::vector<QImage>> thumbnails; // per series, per image
+    std::map<uint32_t, std::vector<QImage>> thumbnails; // by series id, per image
+    uint32_t nextSeriesId = 1;                          // the id the next listed series gets
 };
 
-// Thumbnails for every image of the list, replacing the old ones.
-void makeThumbnails(Viewer& v);
-// Thumbnails of series appended since the last call (derived series).
-void makeMissingThumbnails(Viewer& v);
-void reorderThumbnails(Viewer& v, const std::vector<int32_t>& newOrder);
-// The middle image's thumbnail of a series; null when none.
+// Thumbnails follow the list by series id: made for every series that has none, dropped for series
+// that left the list.
+void syncThumbnails(Viewer& v);
+// The middle image's thumbnail of a series (by list index); null when none.
 const QImage* seriesThumbnail(const Viewer& v, int32_t series);
 
 // Series label of the panel and the drag feedback: the name (or "Серия N") and the image count.

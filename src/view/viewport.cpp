@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <map>
+
 namespace vel {
 
 namespace {
@@ -101,22 +103,10 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     QWidget* widget() override { return this; }
     bool usesGl() const override { return true; }
 
-    void createResources(const SeriesList& list) override {
+    void syncResources(const SeriesList& list) override {
         if (!display_ || !context_.makeCurrent(&surface_)) return;
-        upload(list);
+        sync(list);
         context_.doneCurrent();
-    }
-    void releaseResources() override {
-        if (!display_ || !context_.makeCurrent(&surface_)) return;
-        dropTextures();
-        context_.doneCurrent();
-    }
-    void reorderResources(const std::vector<int32_t>& newOrder) override {
-        std::vector<std::vector<GlTexture>> moved;
-        for (int32_t old : newOrder)
-            moved.push_back(old >= 0 && size_t(old) < textures_.size() ? std::move(textures_[size_t(old)])
-                                                                       : std::vector<GlTexture>{});
-        textures_ = std::move(moved);
     }
     QImage grabImage() override { return grab().toImage(); }
 
@@ -154,7 +144,7 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     // repaint that changes only the overlays (pointer, measurements, texts) reuses the last frame.
     bool renderGl(double dpr) {
         if (!context_.makeCurrent(&surface_)) return false;
-        if (textures_.size() < viewer_.series.size()) upload(viewer_.series);
+        sync(viewer_.series);
         std::vector<PaneDraw> draws = paneDraws(dpr);
         bool ok = true;
         if (!frameDrawn_ || draws != drawn_ || display_->generation() != drawnGeneration_) {
@@ -183,8 +173,9 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
         std::vector<PaneDraw> draws;
         for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
             PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
-            if (!g.image || size_t(g.series) >= textures_.size()) continue;
-            const std::vector<GlTexture>& row = textures_[size_t(g.series)];
+            const auto found = g.image ? textures_.find(g.seriesId) : textures_.end();
+            if (found == textures_.end()) continue;
+            const std::vector<GlTexture>& row = found->second;
             if (size_t(g.frame) >= row.size()) continue;
             draws.push_back({int(g.rect.left * dpr), int(g.rect.top * dpr), int(g.rect.width() * dpr),
                              int(g.rect.height() * dpr),
@@ -194,16 +185,25 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
         return draws;
     }
 
-    void upload(const SeriesList& list) {
-        for (size_t s = textures_.size(); s < list.size(); ++s) {
-            std::vector<GlTexture> row;
-            for (const DicomImage& img : list[s].images) row.push_back(display_->uploadImage(img));
-            textures_.push_back(std::move(row));
+    // With the context current.
+    void sync(const SeriesList& list) {
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (seriesIndexOf(list, it->first) >= 0) {
+                ++it;
+                continue;
+            }
+            for (GlTexture& t : it->second) display_->releaseTexture(t);
+            it = textures_.erase(it);
+        }
+        for (const Series& s : list) {
+            if (textures_.count(s.id)) continue;
+            std::vector<GlTexture>& row = textures_[s.id];
+            for (const DicomImage& img : s.images) row.push_back(display_->uploadImage(img));
         }
     }
 
     void dropTextures() {
-        for (auto& row : textures_)
+        for (auto& [id, row] : textures_)
             for (GlTexture& t : row) display_->releaseTexture(t);
         textures_.clear();
     }
@@ -214,7 +214,7 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     QOpenGLContext context_;
     std::unique_ptr<GlDisplay> display_;
     std::unique_ptr<QOpenGLFramebufferObject> target_;
-    std::vector<std::vector<GlTexture>> textures_;
+    std::map<uint32_t, std::vector<GlTexture>> textures_; // by series id
     QImage frame_;
     // What frame_ holds from the last shader pass.
     bool frameDrawn_ = false;
@@ -231,9 +231,7 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
 
     QWidget* widget() override { return this; }
     bool usesGl() const override { return false; }
-    void createResources(const SeriesList&) override {}
-    void releaseResources() override {}
-    void reorderResources(const std::vector<int32_t>&) override {}
+    void syncResources(const SeriesList&) override {}
     QImage grabImage() override { return grab().toImage(); }
 
   protected:

@@ -39,12 +39,9 @@ class Viewport {
     virtual ~Viewport() = default;
     virtual QWidget* widget() = 0;
     virtual bool usesGl() const = 0;
-    // One texture per image of every series not yet uploaded (appended derived series included).
-    virtual void createResources(const SeriesList& list) = 0;
-    // Drops every texture (before the series list is replaced).
-    virtual void releaseResources() = 0;
-    // newOrder[newIndex] = oldIndex, after a re-sort.
-    virtual void reorderResources(const std::vector<int32_t>& newOrder) = 0;
+    // Textures follow the list by series id: one per image of every series not yet uploaded, none
+    // kept for a series that left the list.
+    virtual void syncResources(const SeriesList& list) = 0;
     // The drawn viewport, overlays included.
     virtual QImage grabImage() = 0;
 };

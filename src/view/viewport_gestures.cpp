@@ -1,12 +1,10 @@
 #include "view/viewport_gestures.h"
 
+#include "view/measure_record.h"
+
 #include <cstdlib>
 
 namespace vel {
-
-namespace {
-enum Tool { kBrowse = 0, kWindowTool = 1, kZoomTool = 2, kPanTool = 3 };
-} // namespace
 
 GestureOutcome ViewportGestures::press(ViewState& vs, const SeriesList&, int width, int height, MouseButton b,
                                        int x, int y) {
@@ -38,7 +36,7 @@ GestureOutcome ViewportGestures::move(ViewState& vs, const SeriesList& list, int
     lastY_ = y;
     if (left_) {
         switch (vs.tool) {
-        case kBrowse:
+        case toolBrowse:
             browseAccum_ -= dy; // upward movement counts positive
             while (browseAccum_ >= kBrowseStep) {
                 browseAccum_ -= kBrowseStep;
@@ -50,13 +48,13 @@ GestureOutcome ViewportGestures::move(ViewState& vs, const SeriesList& list, int
             }
             out.repaint = out.frameChanged;
             break;
-        case kWindowTool:
+        case toolWindowLevel:
             windowDrag(vs, dx, dy), out.repaint = true;
             break;
-        case kZoomTool:
+        case toolZoom:
             zoomDrag(vs, dy), out.repaint = true;
             break;
-        case kPanTool:
+        case toolPan:
             panDrag(vs, dx, dy), out.repaint = true;
             break;
         default:
@@ -97,13 +95,19 @@ GestureOutcome ViewportGestures::release(MouseButton b, int x, int y) {
 
 GestureOutcome ViewportGestures::wheel(ViewState& vs, const SeriesList& list, int angleDelta, bool ctrl) {
     GestureOutcome out;
-    int dir = angleDelta <= 0 ? 1 : -1; // towards the user: next
-    if (ctrl) {
-        cyclePreset(vs, dir);
-        out.repaint = true;
-        return out;
+    // High-resolution wheels and touchpads send fractions of a notch: whole notches act, the rest waits.
+    wheelAccum_ += angleDelta;
+    const int notches = wheelAccum_ / kWheelNotch;
+    wheelAccum_ -= notches * kWheelNotch;
+    const int dir = notches > 0 ? -1 : 1; // towards the user: next
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (ctrl) {
+            cyclePreset(vs, dir);
+            out.repaint = true;
+        } else if (stepFrame(vs, list, dir)) {
+            out.frameChanged = out.repaint = true;
+        }
     }
-    out.frameChanged = out.repaint = stepFrame(vs, list, dir);
     return out;
 }
 

@@ -22,6 +22,7 @@ class ViewportGestures {
   public:
     static constexpr int kBrowseStep = 12;    // pixels of vertical drag per frame
     static constexpr int kClickTolerance = 6; // |dx| + |dy| of a right click
+    static constexpr int kWheelNotch = 120;   // wheel angle units of one notch
 
     GestureOutcome press(ViewState& vs, const SeriesList& list, int width, int height, MouseButton b, int x,
                          int y);
@@ -36,6 +37,7 @@ class ViewportGestures {
     int pressX_ = 0, pressY_ = 0;
     int lastX_ = 0, lastY_ = 0;
     int browseAccum_ = 0;
+    int wheelAccum_ = 0; // wheel angle not yet worth a notch
     PresetMotion presetMotion_;
 };
 

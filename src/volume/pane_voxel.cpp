@@ -26,8 +26,9 @@ std::optional<PaneVoxel> reformatVoxel(const Volume& v, const SeriesList& list, 
     const DicomImage& im = reformat.images[k];
     const bool coronal = im.seriesUid == v.seriesUid + "-COR";
     if (!coronal && im.seriesUid != v.seriesUid + "-SAG") return {};
-    if (reformat.sourceIndex < 0 || size_t(reformat.sourceIndex) >= list.size()) return {};
-    const Series& source = list[size_t(reformat.sourceIndex)];
+    const int32_t sourceIndex = seriesIndexOf(list, reformat.sourceId);
+    if (sourceIndex < 0) return {};
+    const Series& source = list[size_t(sourceIndex)];
     if (source.images.empty()) return {};
     const DicomImage& src = source.images.front();
     if (src.seriesUid != v.seriesUid || int64_t(src.columns) != v.sizeX || int64_t(src.rows) != v.sizeY)

@@ -33,8 +33,9 @@ std::optional<Family> familyOf(const SeriesList& list, int32_t series) {
     Family f;
     f.source = &s;
     if (s.reformatted) {
-        if (s.sourceIndex < 0 || size_t(s.sourceIndex) >= list.size()) return {};
-        f.source = &list[size_t(s.sourceIndex)];
+        const int32_t source = seriesIndexOf(list, s.sourceId);
+        if (source < 0) return {};
+        f.source = &list[size_t(source)];
         if (f.source->images.empty() || f.source->reformatted) return {};
         const std::string& uid = s.images.front().seriesUid;
         if (endsWith(uid, "-COR"))
@@ -77,7 +78,7 @@ double reformatRowToZ(const Family& f, double row) { return f.normalDown ? row :
 int32_t reformatFamily(const SeriesList& list, int32_t series) {
     const std::optional<Family> f = familyOf(list, series);
     if (!f) return -1;
-    return f->plane == Plane::acquired ? series : list[size_t(series)].sourceIndex;
+    return f->plane == Plane::acquired ? series : seriesIndexOf(list, list[size_t(series)].sourceId);
 }
 
 std::optional<CellPoint> cellPointAt(const SeriesList& list, int32_t series, int32_t frame, double px,

@@ -82,6 +82,8 @@ std::vector<size_t> appendReformatSeries(SeriesList& list, size_t sourceIndex) {
     if (sourceIndex >= list.size() || list[sourceIndex].reformatted) return created;
     std::optional<CellVolume> cell = buildCellVolume(list[sourceIndex]);
     if (!cell) return created;
+    // The reformats find their source by id; a list no viewer has numbered yet gets one here.
+    if (list[sourceIndex].id == 0) list[sourceIndex].id = unusedSeriesId(list);
     const DicomImage first = [&] {
         DicomImage head = list[sourceIndex].images.front();
         head.pixels = {};
@@ -98,7 +100,7 @@ std::vector<size_t> appendReformatSeries(SeriesList& list, size_t sourceIndex) {
         out.images = makeReformatSeries(*cell, first, kind);
         out.name = out.images.front().seriesDescription;
         out.reformatted = true;
-        out.sourceIndex = int32_t(sourceIndex);
+        out.sourceId = list[sourceIndex].id;
         out.gridX = cell->sizeX;
         out.gridY = cell->sizeY;
         out.gridZ = cell->sizeZ;

@@ -16,8 +16,8 @@ std::vector<DicomImage> makeReformatSeries(const CellVolume& cell, const DicomIm
                                            ReformatKind kind);
 
 // Appends the coronal and sagittal series of list[sourceIndex] (each kind at most once per
-// source) and records the cell grid on the source. Returns the indices of the series added:
-// none when the source is derived, out of range or not a volume.
+// source), linked to it by its id, and records the cell grid on the source. Returns the indices of the series
+// added: none when the source is derived, out of range or not a volume.
 std::vector<size_t> appendReformatSeries(SeriesList& list, size_t sourceIndex);
 
 } // namespace vel

@@ -49,7 +49,7 @@ class DialogsWindowTest : public ::testing::Test {
             GTEST_SKIP() << why;
         vel::selectLanguage(1);
         vel::loadKeyBindings();
-        window_ = testing_support::openDaikonWindow();
+        window_ = testing_support::openDaikonWindow(state_);
     }
     void TearDown() override {
         window_.reset();
@@ -79,9 +79,10 @@ class DialogsWindowTest : public ::testing::Test {
     int toolAfterKey(int qtKey) {
         window_->setTool(0);
         key(*window_, qtKey);
-        return window_->tool();
+        return state_.viewer.view.tool;
     }
 
+    vel::AppState state_;
     testing_support::TempAppData appData_;
     std::unique_ptr<vel::MainWindow> window_;
 };
@@ -122,7 +123,7 @@ TEST_F(DialogsWindowTest, ResetRestoresEveryDefault) {
     EXPECT_EQ(keysIni("tool:zoom"), "");
     EXPECT_EQ(keysIni("frame:next"), "");
     EXPECT_EQ(toolAfterKey(Qt::Key_Z), 2);
-    window_->setFrame(0);
+    vel::setFrame(window_->viewer().view, window_->viewer().series, 0);
     key(*window_, Qt::Key_Down);
     EXPECT_EQ(window_->viewer().view.currentFrame, 1);
 }
@@ -150,7 +151,7 @@ TEST_F(DialogsWindowTest, HelpLinkOpensTheShortcutsPage) {
             }
         });
     });
-    window_->showHelp();
+    window_->showDialog(vel::dlg::Kind::Help);
     EXPECT_EQ(second, QString::fromUtf8(vel::lookupText("keysTitle2")));
     EXPECT_EQ(shownDialog(), nullptr);
 }
@@ -181,7 +182,7 @@ TEST_F(DialogsWindowTest, TagsPageListsTheShownImageWithStoredValues) {
     EXPECT_EQ(rows, int(image->tags.size()));
     EXPECT_EQ(firstTag, QString::asprintf("%04X,%04X", image->tags[0].group, image->tags[0].element));
     // The stored name, though the viewer hides it.
-    EXPECT_TRUE(window_->viewFlag(vel::ViewFlag::anonymised));
+    EXPECT_TRUE(state_.viewer.switches.anonymised);
     EXPECT_EQ(patientName, QStringLiteral("CompressedSamples^CT1"));
 }
 

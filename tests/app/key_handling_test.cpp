@@ -1,19 +1,19 @@
-// Key presses of the main window, interpreted in their fixed order with the user's bindings.
+// Key presses of the real main window, interpreted in their fixed order with the user's bindings.
 
 #include "app/key_bindings.h"
 #include "app/key_handling.h"
+#include "app/main_window.h"
 #include "app/virtual_keys.h"
 
-#include "app_data_env.h"
-#include "fake_command_host.h"
+#include "window_test.h"
 
 #include <QKeyEvent>
 
 namespace {
 
-using testing_support::FakeCommandHost;
 using vel::KeyPress;
-using vel::ViewFlag;
+namespace cmd = vel::cmd;
+namespace keycmd = vel::keycmd;
 
 int rowOf(std::string_view command) {
     const auto commands = vel::keyCommands();
@@ -22,48 +22,66 @@ int rowOf(std::string_view command) {
     return -1;
 }
 
-class KeyHandlingTest : public ::testing::Test {
-  protected:
-    void SetUp() override { vel::loadKeyBindings(); }
-    testing_support::TempAppData appData_;
-};
-
 KeyPress key(int k) { return {k, false, false, false}; }
 KeyPress ctrl(int k) { return {k, true, false, false}; }
 KeyPress shift(int k) { return {k, false, false, true}; }
 
-TEST_F(KeyHandlingTest, DefaultKeysReachTheirOperations) {
+class KeyHandlingTest : public testing_support::LoadedWindowTest {
+  protected:
+    void SetUp() override {
+        vel::loadKeyBindings();
+        LoadedWindowTest::SetUp();
+    }
+
+    bool press(const KeyPress& k) {
+        const bool handled = vel::handleKeyDown(window_->dispatcher(), k);
+        QApplication::processEvents();
+        return handled;
+    }
+    int command(const KeyPress& k) const { return vel::commandForKey(window_->commands(), k); }
+    size_t measurements() const { return state_.viewer.measures.records().size(); }
+    void click(QPoint p) {
+        QWidget* vp = window_->viewport().widget();
+        testing_support::mouse(*vp, QEvent::MouseButtonPress, p);
+        testing_support::mouse(*vp, QEvent::MouseButtonRelease, p);
+    }
+};
+
+// The command each default key runs; what each command does is checked on the window by
+// commands_window_test.
+TEST_F(KeyHandlingTest, DefaultKeysReachTheirCommands) {
     struct Case {
         const char* name;
         KeyPress press;
-        const char* call;
+        int id;
     };
-    for (const Case& c : {Case{"down", key(vel::vk::kDown), "stepFrame 1"},
-                          Case{"up", key(vel::vk::kUp), "stepFrame -1"},
-                          Case{"page down", key(vel::vk::kNext), "stepFrame 1"},
-                          Case{"page up with ctrl", ctrl(vel::vk::kPrior), "stepFrame -1"},
-                          Case{"right", key(vel::vk::kRight), "stepSeries 1"},
-                          Case{"left", key(vel::vk::kLeft), "stepSeries -1"},
-                          Case{"space", key(vel::vk::kSpace), "toggleCine"},
-                          Case{"F1", key(vel::vk::kF1), "showHelp"},
-                          Case{"F11", key(vel::vk::kF11), "toggleFullscreen"},
-                          Case{"delete", key(vel::vk::kDelete), "deleteAllMeasurements"},
-                          Case{"O", key('O'), "openFiles"},
-                          Case{"ctrl S", ctrl('S'), "exportImage 0 file"},
-                          Case{"plus key", key(0xBB), "imageOp 0"},
-                          Case{"F12", key(vel::vk::kF12), ""},
-                          Case{"1", key('1'), "showReformat 2"},
-                          Case{"2", key('2'), "showReformat 1"},
-                          Case{"3", key('3'), "showReformat 0"},
-                          Case{"4", key('4'), "openMpr"},
-                          Case{"shift C", shift('C'), "copyAll"},
-                          Case{"ctrl N", ctrl('N'), "newWindow 0"},
-                          Case{"ctrl shift N", {'N', true, false, true}, "newWindow 1"},
-                          Case{"ctrl F11", ctrl(vel::vk::kF11), "editWindow"}}) {
+    for (const Case& c : {Case{"down", key(vel::vk::kDown), cmd::kNextImage},
+                          Case{"up", key(vel::vk::kUp), cmd::kPrevImage},
+                          Case{"page down", key(vel::vk::kNext), cmd::kNextImage},
+                          Case{"page up with ctrl", ctrl(vel::vk::kPrior), cmd::kPrevImage},
+                          Case{"right", key(vel::vk::kRight), cmd::kNextSeries},
+                          Case{"left", key(vel::vk::kLeft), cmd::kPrevSeries},
+                          Case{"space", key(vel::vk::kSpace), keycmd::kCine},
+                          Case{"F1", key(vel::vk::kF1), cmd::kHelpWindow},
+                          Case{"F11", key(vel::vk::kF11), keycmd::kFullscreen},
+                          Case{"delete", key(vel::vk::kDelete), keycmd::kEraseAll},
+                          Case{"O", key('O'), cmd::kOpenFiles},
+                          Case{"ctrl S", ctrl('S'), keycmd::kExportPng},
+                          Case{"plus key", key(0xBB), cmd::kZoomFit},
+                          Case{"F12", key(vel::vk::kF12), cmd::kShowAnnotations},
+                          Case{"1", key('1'), cmd::kAcquired},
+                          Case{"2", key('2'), cmd::kSagittal},
+                          Case{"3", key('3'), cmd::kCoronal},
+                          Case{"4", key('4'), cmd::kMprThreePlanes},
+                          Case{"B", key('B'), keycmd::kMaskEditing},
+                          Case{"escape", key(vel::vk::kEscape), keycmd::kEscape},
+                          Case{"backspace", key(vel::vk::kBack), keycmd::kBackspace},
+                          Case{"shift C", shift('C'), cmd::kCopyAll},
+                          Case{"ctrl N", ctrl('N'), cmd::kNewWindow},
+                          Case{"ctrl shift N", {'N', true, false, true}, cmd::kDuplicateWindow},
+                          Case{"ctrl F11", ctrl(vel::vk::kF11), cmd::kCustomWindow}}) {
         SCOPED_TRACE(c.name);
-        FakeCommandHost host;
-        EXPECT_TRUE(vel::handleKeyDown(host, c.press));
-        if (*c.call) { EXPECT_TRUE(host.called(c.call)); }
+        EXPECT_EQ(command(c.press), c.id);
     }
 }
 
@@ -71,23 +89,22 @@ TEST_F(KeyHandlingTest, TogglesAndFixedKeysFlipSwitches) {
     struct Case {
         const char* name;
         KeyPress press;
-        ViewFlag flag;
+        bool* flag;
     };
+    vel::DisplaySwitches& d = state_.viewer.switches;
     for (const Case& c :
-         {Case{"tab", key(vel::vk::kTab), ViewFlag::cornerTexts},
-          Case{"F2", key(vel::vk::kF2), ViewFlag::anonymised},
-          Case{"M", key('M'), ViewFlag::measurementsHidden},
-          Case{"F12", key(vel::vk::kF12), ViewFlag::annotations},
-          Case{"X", key('X'), ViewFlag::crossReference},
-          Case{"ctrl alt F3", {vel::vk::kF3, true, true, false}, ViewFlag::toolbar},
-          Case{"ctrl alt F2", {vel::vk::kF2, true, true, false}, ViewFlag::seriesPanel},
-          Case{"shift alt enter", {vel::vk::kReturn, false, true, true}, ViewFlag::distractionFree},
-          Case{"ctrl shift alt enter", {vel::vk::kReturn, true, true, true}, ViewFlag::distractionFree}}) {
+         {Case{"tab", key(vel::vk::kTab), &d.cornerTexts}, Case{"F2", key(vel::vk::kF2), &d.anonymised},
+          Case{"M", key('M'), &d.measurementsHidden}, Case{"F12", key(vel::vk::kF12), &d.annotations},
+          Case{"X", key('X'), &d.crossReference},
+          Case{"ctrl alt F3", {vel::vk::kF3, true, true, false}, &state_.shell.toolbarShown},
+          Case{"ctrl alt F2", {vel::vk::kF2, true, true, false}, &state_.shell.panelShown},
+          Case{"shift alt enter", {vel::vk::kReturn, false, true, true}, &state_.shell.distractionFree},
+          Case{
+              "ctrl shift alt enter", {vel::vk::kReturn, true, true, true}, &state_.shell.distractionFree}}) {
         SCOPED_TRACE(c.name);
-        FakeCommandHost host;
-        const bool before = host.flags[c.flag];
-        EXPECT_TRUE(vel::handleKeyDown(host, c.press));
-        EXPECT_EQ(host.flags[c.flag], !before);
+        const bool before = *c.flag;
+        EXPECT_TRUE(press(c.press));
+        EXPECT_EQ(*c.flag, !before);
     }
 }
 
@@ -101,88 +118,100 @@ TEST_F(KeyHandlingTest, ToolKeysSetToolsAndIgnoreShift) {
           Case{key('R'), 8}, Case{key('A'), 5}, Case{key('C'), 6}, Case{key('V'), 10}, Case{key('F'), 11},
           Case{shift('W'), 1}, Case{key('D'), 16}, Case{key('G'), 14}, Case{key('Q'), 17}}) {
         SCOPED_TRACE(c.press.key);
-        FakeCommandHost host;
-        EXPECT_TRUE(vel::handleKeyDown(host, c.press));
-        EXPECT_EQ(host.currentTool, c.tool);
+        window_->setTool(0);
+        EXPECT_TRUE(press(c.press));
+        EXPECT_EQ(view().tool, c.tool);
     }
 }
 
 TEST_F(KeyHandlingTest, UnboundKeysDoNothing) {
-    for (KeyPress press : {key('S'), ctrl('W'), key('K'), {'X', false, true, false}, ctrl('1'), key(0x7C)}) {
-        SCOPED_TRACE(press.key);
-        FakeCommandHost host;
-        EXPECT_FALSE(vel::handleKeyDown(host, press));
-        EXPECT_TRUE(host.calls.empty());
-        EXPECT_EQ(host.currentTool, 0);
+    for (KeyPress k : {key('S'), ctrl('W'), key('K'), {'X', false, true, false}, ctrl('1'), key(0x7C)}) {
+        SCOPED_TRACE(k.key);
+        const bool cross = state_.viewer.switches.crossReference;
+        EXPECT_FALSE(press(k));
+        EXPECT_EQ(view().tool, 0);
+        EXPECT_EQ(state_.viewer.switches.crossReference, cross);
+        EXPECT_EQ(window_->statusState().message.toStdString(), "");
     }
 }
 
 TEST_F(KeyHandlingTest, ReboundFrameKeyFreesDownButNotPageDown) {
     vel::setKeyBinding(rowOf("frame:next"), 'N', false);
-    FakeCommandHost host;
-    vel::handleKeyDown(host, key(vel::vk::kDown));
-    EXPECT_FALSE(host.called("stepFrame 1"));
-    vel::handleKeyDown(host, key('N'));
-    EXPECT_TRUE(host.called("stepFrame 1"));
-    FakeCommandHost other;
-    vel::handleKeyDown(other, key(vel::vk::kNext));
-    EXPECT_TRUE(other.called("stepFrame 1"));
+    vel::setFrame(view(), state_.viewer.series, 0);
+    press(key(vel::vk::kDown));
+    EXPECT_EQ(view().currentFrame, 0);
+    press(key('N'));
+    EXPECT_EQ(view().currentFrame, 1);
+    press(key(vel::vk::kNext));
+    EXPECT_EQ(view().currentFrame, 2);
 }
 
 TEST_F(KeyHandlingTest, F11TogglesFullScreenNotNegative) {
-    FakeCommandHost host;
-    vel::handleKeyDown(host, key(vel::vk::kF11));
-    EXPECT_TRUE(host.called("toggleFullscreen"));
-    EXPECT_FALSE(host.called("imageOp 1"));
+    const auto inverted = [this] { return view().paneOps[size_t(view().activePane)].invert; };
+    press(key(vel::vk::kF11));
+    EXPECT_TRUE(state_.shell.fullscreen);
+    EXPECT_FALSE(inverted());
+    press(key(vel::vk::kF11));
+    EXPECT_FALSE(state_.shell.fullscreen);
     vel::setKeyBinding(rowOf("op:fullscreen"), vel::vk::kF11, true);
-    FakeCommandHost rebound;
-    vel::handleKeyDown(rebound, key(vel::vk::kF11));
-    EXPECT_TRUE(rebound.called("imageOp 1"));
+    press(key(vel::vk::kF11));
+    EXPECT_TRUE(inverted());
+    EXPECT_FALSE(state_.shell.fullscreen);
 }
 
 TEST_F(KeyHandlingTest, CineNeedsASeries) {
-    FakeCommandHost host;
-    host.series = 0;
-    EXPECT_FALSE(vel::handleKeyDown(host, key(vel::vk::kSpace)));
-    EXPECT_FALSE(host.cine);
+    vel::AppState empty;
+    vel::MainWindow bare(empty, false);
+    bare.show();
+    EXPECT_FALSE(vel::handleKeyDown(bare.dispatcher(), key(vel::vk::kSpace)));
+    EXPECT_FALSE(empty.viewer.view.cineRunning);
+    EXPECT_TRUE(press(key(vel::vk::kSpace)));
+    EXPECT_TRUE(view().cineRunning);
+    window_->toggleCine();
 }
 
 TEST_F(KeyHandlingTest, EscapeLeavesFullScreenThenCancelsThenDeletes) {
-    FakeCommandHost host;
-    host.flags[ViewFlag::fullscreen] = true;
-    host.measuring = true;
-    vel::handleKeyDown(host, key(vel::vk::kEscape));
-    EXPECT_EQ(host.calls, std::vector<std::string>{"toggleFullscreen"});
-    vel::handleKeyDown(host, key(vel::vk::kEscape));
-    EXPECT_EQ(host.calls.back(), "cancelMeasurement");
-    vel::handleKeyDown(host, key(vel::vk::kEscape));
-    EXPECT_EQ(host.calls.back(), "deleteLastMeasurement");
+    QWidget* vp = window_->viewport().widget();
+    const QPoint c = vp->rect().center();
+    window_->setTool(vel::toolLength);
+    testing_support::mouse(*vp, QEvent::MouseButtonPress, c); // one finished length...
+    testing_support::mouse(*vp, QEvent::MouseMove, c + QPoint(40, 0));
+    testing_support::mouse(*vp, QEvent::MouseButtonRelease, c + QPoint(40, 0));
+    ASSERT_EQ(measurements(), 1u);
+    testing_support::mouse(*vp, QEvent::MouseButtonPress, c + QPoint(0, 40)); // ...and one in progress
+    testing_support::mouse(*vp, QEvent::MouseMove, c + QPoint(40, 40));
+    ASSERT_TRUE(state_.viewer.measures.pending());
+    window_->toggleFullscreen();
+    press(key(vel::vk::kEscape));
+    EXPECT_FALSE(state_.shell.fullscreen);
+    EXPECT_TRUE(state_.viewer.measures.pending());
+    press(key(vel::vk::kEscape));
+    EXPECT_FALSE(state_.viewer.measures.pending());
+    EXPECT_EQ(measurements(), 1u);
+    press(key(vel::vk::kEscape));
+    EXPECT_EQ(measurements(), 0u);
 }
 
 TEST_F(KeyHandlingTest, EnterAndBackspaceWorkOnThePolygonInProgress) {
-    FakeCommandHost host;
-    host.polygon = true;
-    vel::handleKeyDown(host, key(vel::vk::kBack));
-    EXPECT_EQ(host.calls.back(), "removeLastPolygonPoint");
-    vel::handleKeyDown(host, key(vel::vk::kReturn));
-    EXPECT_EQ(host.calls.back(), "finishPolygon");
-    vel::handleKeyDown(host, key(vel::vk::kBack));
-    EXPECT_EQ(host.calls.back(), "deleteLastMeasurement");
-    EXPECT_FALSE(vel::handleKeyDown(host, key(vel::vk::kReturn)));
+    QWidget* vp = window_->viewport().widget();
+    const QPoint c = vp->rect().center();
+    window_->setTool(vel::toolClosedPolygon);
+    for (QPoint p : {c, c + QPoint(60, 0), c + QPoint(60, 60), c + QPoint(0, 60)}) click(p);
+    ASSERT_TRUE(state_.viewer.measures.polygonPending());
+    EXPECT_TRUE(press(key(vel::vk::kBack)));
+    EXPECT_TRUE(state_.viewer.measures.polygonPending());
+    EXPECT_TRUE(press(key(vel::vk::kReturn)));
+    EXPECT_FALSE(state_.viewer.measures.polygonPending());
+    ASSERT_EQ(measurements(), 1u);
+    EXPECT_EQ(state_.viewer.measures.records()[0].count, 3);
+    EXPECT_FALSE(press(key(vel::vk::kReturn)));
+    press(key(vel::vk::kBack));
+    EXPECT_EQ(measurements(), 0u);
 }
 
-TEST_F(KeyHandlingTest, BTogglesMaskEditingOnlyWithAMask) {
-    FakeCommandHost host;
-    vel::handleKeyDown(host, key('B'));
-    EXPECT_EQ(host.status, vel::kNoMaskStatus);
-    EXPECT_FALSE(host.maskState.editMode);
-    host.mask = true;
-    vel::handleKeyDown(host, key('B'));
-    EXPECT_TRUE(host.maskState.editMode);
-    EXPECT_EQ(host.status, vel::kMaskEditOnStatus);
-    vel::handleKeyDown(host, key('B'));
-    EXPECT_FALSE(host.maskState.editMode);
-    EXPECT_EQ(host.status, vel::kMaskEditOffStatus);
+TEST_F(KeyHandlingTest, BSaysThereIsNoMask) {
+    EXPECT_TRUE(press(key('B')));
+    EXPECT_EQ(window_->statusState().message.toStdString(), vel::kNoMaskStatus);
 }
 
 TEST(VirtualKeys, QtKeysMapToWindowsCodes) {

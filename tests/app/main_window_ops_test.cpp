@@ -2,6 +2,7 @@
 // distraction-free mode, dropped files, and the arguments of a new or duplicate window.
 
 #include "app/commands.h"
+#include "app/frame_slider.h"
 #include "app/main_window.h"
 #include "app/new_window.h"
 #include "view/panes.h"
@@ -40,7 +41,7 @@ class MainWindowOps : public ::testing::Test {
     void SetUp() override {
         if (const std::string why = testing_support::windowTestUnavailable(); !why.empty())
             GTEST_SKIP() << why;
-        window_ = testing_support::openDaikonWindow();
+        window_ = testing_support::openDaikonWindow(state_);
         settle();
     }
     vel::WindowValues window() const {
@@ -48,6 +49,7 @@ class MainWindowOps : public ::testing::Test {
     }
     QLineEdit* editBox() const { return window_->viewport().widget()->findChild<QLineEdit*>(); }
 
+    vel::AppState state_;
     testing_support::TempAppData appData_;
     std::unique_ptr<vel::MainWindow> window_;
 };
@@ -71,10 +73,10 @@ TEST_F(MainWindowOps, WindowEditBoxCommitsOnlyTwoNumbersWithAPositiveWidth) {
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
-        vel::runCommand(*window_, vel::cmd::kPresetFirst + 1); // a known preset first
+        vel::runCommand(window_->dispatcher(), vel::cmd::kPresetFirst + 1); // a known preset first
         const vel::WindowValues before = window();
         const int presetBefore = window_->viewer().view.presetIndex;
-        vel::runCommand(*window_, vel::cmd::kCustomWindow);
+        vel::runCommand(window_->dispatcher(), vel::cmd::kCustomWindow);
         settle();
         QPointer<QLineEdit> edit = editBox();
         ASSERT_NE(edit, nullptr);
@@ -100,29 +102,29 @@ TEST_F(MainWindowOps, WindowEditBoxCommitsOnlyTwoNumbersWithAPositiveWidth) {
 
 TEST_F(MainWindowOps, FullScreenCoversTheScreenAndEscapeLeavesItFirst) {
     const QRect normal = window_->geometry();
-    vel::runCommand(*window_, vel::cmd::kScreen);
+    vel::runCommand(window_->dispatcher(), vel::cmd::kScreen);
     settle();
     EXPECT_TRUE(window_->isFullScreen());
-    EXPECT_TRUE(window_->viewFlag(vel::ViewFlag::fullscreen));
+    EXPECT_TRUE(state_.shell.fullscreen);
     EXPECT_EQ(window_->geometry(), window_->screen()->geometry());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     window_->viewportKey(esc);
     settle();
     EXPECT_FALSE(window_->isFullScreen());
     EXPECT_EQ(window_->geometry(), normal);
-    EXPECT_EQ(window_->seriesCount() > 0, true); // Esc did nothing else
+    EXPECT_EQ(!state_.viewer.series.empty(), true); // Esc did nothing else
 }
 
 TEST_F(MainWindowOps, DistractionFreeHidesPanelAndToolbarWithoutChangingTheirFlags) {
     const QRect normal = window_->viewportRect();
     ASSERT_GT(normal.left(), 0);
     ASSERT_GT(normal.top(), 0);
-    vel::runCommand(*window_, vel::cmd::kDistractionFree);
+    vel::runCommand(window_->dispatcher(), vel::cmd::kDistractionFree);
     settle();
     EXPECT_EQ(window_->viewportRect().topLeft(), QPoint(0, 0));
-    EXPECT_TRUE(window_->viewFlag(vel::ViewFlag::seriesPanel));
-    EXPECT_TRUE(window_->viewFlag(vel::ViewFlag::toolbar));
-    vel::runCommand(*window_, vel::cmd::kDistractionFree);
+    EXPECT_TRUE(state_.shell.panelShown);
+    EXPECT_TRUE(state_.shell.toolbarShown);
+    vel::runCommand(window_->dispatcher(), vel::cmd::kDistractionFree);
     settle();
     EXPECT_EQ(window_->viewportRect(), normal);
 }
@@ -140,8 +142,8 @@ TEST_F(MainWindowOps, DroppedFilesLoadInOneCallAndOverlongPathsAreSkipped) {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window_->viewport().widget(), &drop);
     settle();
-    ASSERT_EQ(window_->seriesCount(), 1);
-    EXPECT_EQ(window_->frameCount(0), 1);
+    ASSERT_EQ(state_.viewer.series.size(), 1u);
+    EXPECT_EQ(state_.viewer.series[0].images.size(), 1u);
     EXPECT_EQ(window_->viewer().series[0].images[0].columns, 128u);
 }
 
@@ -158,6 +160,61 @@ TEST_F(MainWindowOps, OneLoadLogsItsResultOnce) {
     const size_t first = log.find(done);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(done, first + 1), std::string::npos) << log;
+}
+
+// A click on the card of the series the active pane shows puts it there afresh: the pane's own view
+// is cleared, as for any other card.
+TEST_F(MainWindowOps, ClickOnTheShownSeriesCardClearsThePaneView) {
+    vel::ViewState& view = state_.viewer.view;
+    view.sync = vel::kSyncPos; // zoom and window of the pane its own
+    vel::runCommand(window_->dispatcher(), vel::cmd::kZoom400);
+    vel::runCommand(window_->dispatcher(), vel::cmd::kZoomIn);
+    const float zoomed = vel::effectiveZoomPan(view, view.activePane).zoom;
+    ASSERT_GT(zoomed, 4.0f);
+    const int32_t shown = vel::paneSeriesIndex(view, state_.viewer.series, view.activePane);
+    const QPoint card = window_->panelCardRect(shown).center();
+    window_->panelPress(card);
+    window_->panelRelease(card);
+    EXPECT_EQ(vel::paneSeriesIndex(view, state_.viewer.series, view.activePane), shown);
+    EXPECT_LT(vel::effectiveZoomPan(view, view.activePane).zoom, zoomed);
+}
+
+TEST_F(MainWindowOps, FrameSliderShowsOnlyForSeriesOfSeveralImages) {
+    auto* slider = window_->findChild<vel::FrameSlider*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(slider->isVisible());
+    vel::runCommand(window_->dispatcher(), vel::cmd::kClosePane); // nothing shown
+    EXPECT_FALSE(slider->isVisible());
+    window_->loadPaths({testing_support::testData() / "pydicom" / "test_files" / "CT_small.dcm"});
+    settle();
+    ASSERT_EQ(state_.viewer.series.size(), 1u); // one image
+    EXPECT_FALSE(slider->isVisible());
+    window_->loadPaths({testing_support::daikonSeries()});
+    settle();
+    EXPECT_TRUE(slider->isVisible());
+}
+
+// Leaving the viewport while a polygon is drawn drops the rubber band to the pointer until it comes
+// back, and forgets the hovered series card.
+TEST_F(MainWindowOps, LeavingTheViewportClearsTheRubberBand) {
+    QWidget* vp = window_->viewport().widget();
+    const QPoint c = vp->rect().center();
+    window_->setTool(vel::toolClosedPolygon);
+    for (QPoint p : {c, c + QPoint(60, 0)}) {
+        testing_support::mouse(*vp, QEvent::MouseButtonPress, p);
+        testing_support::mouse(*vp, QEvent::MouseButtonRelease, p);
+    }
+    testing_support::mouse(*vp, QEvent::MouseMove, c + QPoint(60, 60));
+    ASSERT_TRUE(state_.viewer.measures.polygonPending());
+    const QImage banded = window_->viewport().grabImage();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(vp, &leave);
+    settle();
+    EXPECT_FALSE(state_.viewer.measures.hoverShown());
+    EXPECT_NE(window_->viewport().grabImage(), banded); // the dashed lines are gone
+    EXPECT_TRUE(state_.viewer.measures.polygonPending());
+    testing_support::mouse(*vp, QEvent::MouseMove, c + QPoint(60, 60));
+    EXPECT_TRUE(state_.viewer.measures.hoverShown());
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(MainWindowThemes, ToolbarPanelAndSliderFollowEachTheme) {
     vel::loadEmbeddedFonts();
     vel::applyTheme(0);
 
-    vel::MainWindow window(false);
+    vel::AppState state;
+    vel::MainWindow window(state, false);
     window.show();
     window.loadPaths({study});
     testing_support::spin(50);

@@ -1,23 +1,25 @@
-// Toolbar drop-down menus, tool-button menus and the viewport's context menu.
+// Toolbar drop-down menus, tool-button menus and the viewport's context menu, built from the real
+// main window's command table and shown on it.
 
 #include "app/context_menu.h"
+#include "app/main_window.h"
 #include "app/menus.h"
 #include "app/theme.h"
+#include "load/recent.h"
 #include "load/text_table.h"
 
-#include "app_data_env.h"
-#include "fake_command_host.h"
+#include "window_test.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
-using testing_support::FakeCommandHost;
 using vel::Menu;
 using vel::MenuItem;
-
-struct LanguageGuard {
-    int saved = vel::language();
-    ~LanguageGuard() { vel::selectLanguage(saved); }
-};
 
 std::vector<int> ids(const Menu& menu) {
     std::vector<int> out;
@@ -32,8 +34,39 @@ const MenuItem& submenu(const Menu& menu, std::string_view title) {
     throw std::runtime_error("no submenu " + std::string(title));
 }
 
-TEST(ToolbarMenus, HoldTheirCommandsInOrder) {
-    FakeCommandHost host;
+// Chooses the top-level item with `id` in the next menu shown, as Return on it does (0, or an item
+// that is not there: dismisses the menu).
+void chooseNext(int id) {
+    QTimer::singleShot(60, [id] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        if (id == 0) {
+            menu->close();
+            return;
+        }
+        for (QAction* a : menu->actions()) {
+            if (a->menu() || a->data().toInt() != id) continue;
+            menu->setActiveAction(a);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+            if (menu->isVisible()) menu->close(); // a dimmed item stays unchosen
+            return;
+        }
+        menu->close();
+    });
+}
+
+// The menus are chosen from or dismissed by the tests themselves: no watch closes them.
+class MenusTest : public testing_support::LoadedWindowTest {
+  protected:
+    void SetUp() override {
+        LoadedWindowTest::SetUp();
+        watch_.stop();
+    }
+    const vel::CommandTable& table() const { return window_->commands(); }
+};
+
+TEST_F(MenusTest, HoldTheirCommandsInOrder) {
     struct Case {
         int button;
         std::vector<int> expected;
@@ -50,17 +83,16 @@ TEST(ToolbarMenus, HoldTheirCommandsInOrder) {
           Case{41015, {41662, 41663, 41664, 41665, 41666}}, Case{41017, {41685, 41684, 41683, 41668}},
           Case{41021, {41670, 41671, 41672, 41673, 41675}}, Case{41016, {}}, Case{41022, {}}}) {
         SCOPED_TRACE(c.button);
-        EXPECT_EQ(ids(vel::toolbarMenu(host, c.button)), c.expected);
+        EXPECT_EQ(ids(vel::toolbarMenu(table(), c.button)), c.expected);
     }
 }
 
-TEST(ToolbarMenus, MarkTheStateInForce) {
-    FakeCommandHost host;
-    host.layoutIndex = 3;
-    host.sync = 5;
-    host.preset = 2;
-    host.currentTool = 16;
-    host.flags[vel::ViewFlag::cornerTexts] = false;
+TEST_F(MenusTest, MarkTheStateInForce) {
+    vel::setLayout(view(), 3);
+    view().sync = 5;
+    vel::setWindow(view(), 300, 2000);
+    view().tool = 16;
+    state_.viewer.switches.cornerTexts = false;
     struct Case {
         int button;
         int item;
@@ -72,124 +104,129 @@ TEST(ToolbarMenus, MarkTheStateInForce) {
                           Case{41014, 41658, true}, Case{41014, 41651, false}, Case{41009, 41627, true},
                           Case{41009, 41625, true}, Case{41009, 41624, false}}) {
         SCOPED_TRACE(std::to_string(c.button) + "/" + std::to_string(c.item));
-        const Menu menu = vel::toolbarMenu(host, c.button);
+        const Menu menu = vel::toolbarMenu(table(), c.button);
         const MenuItem* item = vel::findMenuItem(menu, c.item);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->checked, c.checked);
     }
 }
 
-TEST(ToolbarMenus, ShowShortcutLabelsAndUnavailableItems) {
-    LanguageGuard guard;
-    vel::selectLanguage(1);
-    FakeCommandHost host;
-    const Menu open = vel::toolbarMenu(host, 41002);
+// Items whose feature is not in this version show dimmed; the rest are enabled.
+TEST_F(MenusTest, ShowShortcutLabelsAndUnavailableItems) {
+    const Menu open = vel::toolbarMenu(table(), 41002);
     EXPECT_EQ(vel::findMenuItem(open, 41601)->shortcut, "Ctrl+O");
     EXPECT_EQ(vel::findMenuItem(open, 41601)->text, "Open DICOM files…");
     EXPECT_FALSE(vel::findMenuItem(open, 41604)->enabled);
     EXPECT_FALSE(vel::findMenuItem(open, 41605)->enabled);
-    const Menu mpr = vel::toolbarMenu(host, 41017);
+    const Menu mpr = vel::toolbarMenu(table(), 41017);
     EXPECT_EQ(vel::findMenuItem(mpr, 41685)->text, "1 Axial — single view");
     EXPECT_EQ(vel::findMenuItem(mpr, 41668)->text, "4 MPR — три проекции");
+    EXPECT_TRUE(vel::findMenuItem(mpr, 41685)->enabled);
+    EXPECT_TRUE(vel::findMenuItem(vel::toolbarMenu(table(), 41004), 41004)->enabled);
+    EXPECT_TRUE(vel::findMenuItem(vel::toolbarMenu(table(), 41005), 41005)->enabled);
 }
 
-TEST(ToolbarMenus, OpenMenuListsRecentPaths) {
-    FakeCommandHost host;
-    host.recent = 12;
-    const Menu m = vel::toolbarMenu(host, 41002);
-    EXPECT_NE(vel::findMenuItem(m, 41909), nullptr);
-    EXPECT_EQ(vel::findMenuItem(m, 41910), nullptr);
-    host.recent = 0;
-    EXPECT_EQ(vel::toolbarMenu(host, 41002).size(), 7u);
+TEST_F(MenusTest, OpenMenuListsRecentPaths) {
+    const size_t recent = vel::loadRecent().size();
+    ASSERT_EQ(recent, 1u); // the loaded study
+    const Menu m = vel::toolbarMenu(table(), 41002);
+    EXPECT_NE(vel::findMenuItem(m, 41900), nullptr);
+    EXPECT_EQ(vel::findMenuItem(m, 41901), nullptr);
+    EXPECT_EQ(m.size(), 9u);
+    for (int k = 0; k < 12; ++k) vel::addRecent(appData_.dir() / ("study" + std::to_string(k)));
+    const Menu full = vel::toolbarMenu(table(), 41002);
+    EXPECT_NE(vel::findMenuItem(full, 41909), nullptr);
+    EXPECT_EQ(vel::findMenuItem(full, 41910), nullptr);
 }
 
-TEST(ToolbarMenus, LanguageAndThemeSubmenusMarkTheCurrentOne) {
-    LanguageGuard guard;
+TEST_F(MenusTest, LanguageAndThemeSubmenusMarkTheCurrentOne) {
     vel::selectLanguage(7);
     vel::applyTheme(3);
-    FakeCommandHost host;
-    const auto helpMenu = vel::toolbarMenu(host, 41021); // the submenus below refer into it
+    const auto helpMenu = vel::toolbarMenu(table(), 41021); // the submenus below refer into it
     const MenuItem& langs = submenu(helpMenu, vel::lookupText("pickLang"));
     ASSERT_EQ(langs.items.size(), 10u);
     EXPECT_EQ(langs.items[7].text, "it");
     EXPECT_TRUE(langs.items[7].checked);
     EXPECT_FALSE(langs.items[0].checked);
-    const auto openMenu = vel::toolbarMenu(host, 41001);
+    const auto openMenu = vel::toolbarMenu(table(), 41001);
     const MenuItem& themes = submenu(openMenu, vel::lookupText("theme"));
     ASSERT_EQ(themes.items.size(), 7u);
     EXPECT_EQ(themes.items[3].id, 41703);
     EXPECT_TRUE(themes.items[3].checked);
-    vel::applyTheme(0);
 }
 
-TEST(ShowMenu, RunsTheChosenItem) {
-    FakeCommandHost host;
-    host.menuChoices = {41616};
-    vel::showMenu(host, 41007, {0, 0});
-    EXPECT_EQ(host.layoutIndex, 3);
+TEST_F(MenusTest, ShownMenuRunsTheChosenItem) {
+    chooseNext(41616);
+    vel::showMenu(window_->dispatcher(), 41007, {100, 100});
+    EXPECT_EQ(view().layout, 3);
 }
 
-TEST(ShowMenu, DismissedMenuChangesNothing) {
+TEST_F(MenusTest, MprButtonOpensItsMenuUnderTheButton) {
+    QString shownAt;
+    QTimer::singleShot(60, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = QString::number(menu->actions().size());
+            menu->close();
+        }
+    });
+    vel::runCommand(window_->dispatcher(), 41017);
+    EXPECT_EQ(shownAt, "4");
+}
+
+TEST_F(MenusTest, DismissedMenuChangesNothing) {
     for (int button : {41001, 41002, 41004, 41005, 41006, 41007, 41008, 41009, 41010, 41011, 41013, 41014,
                        41015, 41017, 41021}) {
         SCOPED_TRACE(button);
-        FakeCommandHost host;
-        const auto flags = host.flags;
-        vel::showMenu(host, button, {0, 0});
-        EXPECT_EQ(host.shownMenus.size(), 1u);
-        EXPECT_TRUE(host.calls.empty());
-        EXPECT_EQ(host.flags, flags);
-        EXPECT_EQ(host.refreshes, 0);
+        const int layout = view().layout, tool = view().tool;
+        chooseNext(0);
+        vel::showMenu(window_->dispatcher(), button, {100, 100});
+        EXPECT_EQ(view().layout, layout);
+        EXPECT_EQ(view().tool, tool);
+        EXPECT_EQ(window_->statusState().message.toStdString(), "");
     }
 }
 
-TEST(ShowMenu, UnavailableItemsCannotRun) {
-    FakeCommandHost host;
-    host.menuChoices = {41604};
-    vel::showMenu(host, 41002, {0, 0});
-    EXPECT_TRUE(host.calls.empty());
+TEST_F(MenusTest, UnavailableItemsCannotRun) {
+    vel::Menu menu = vel::toolbarMenu(table(), 41002);
+    chooseNext(41604);
+    vel::runMenu(window_->dispatcher(), menu, {100, 100});
+    EXPECT_EQ(window_->statusState().message.toStdString(), "");
 }
 
-TEST(ToolMenus, OfferEveryToolAndMarkTheCurrentOne) {
-    FakeCommandHost host;
-    host.currentTool = 13;
-    EXPECT_EQ(ids(vel::toolMenu(host, vel::kToolMenuBrowse)), (std::vector<int>{100, 101, 102, 103}));
-    const Menu measure = vel::toolMenu(host, vel::kToolMenuMeasure);
-    EXPECT_EQ(ids(measure), (std::vector<int>{104, 105, 106, 107, 108, 109, 110, 111, 112, 300}));
-    EXPECT_TRUE(vel::findMenuItem(measure, 300)->checked);
-    EXPECT_EQ(ids(vel::toolMenu(host, vel::kToolMenuPresets)),
+TEST_F(MenusTest, ToolMenusOfferEveryToolAndMarkTheCurrentOne) {
+    view().tool = 13;
+    EXPECT_EQ(ids(vel::toolMenu(table(), vel::kToolMenuBrowse)), (std::vector<int>{100, 101, 102, 103}));
+    const Menu measure = vel::toolMenu(table(), vel::kToolMenuMeasure);
+    // The eraser is 100 + its tool like the others: 300 is the context menu's brush radius 10.
+    EXPECT_EQ(ids(measure), (std::vector<int>{104, 105, 106, 107, 108, 109, 110, 111, 112, 113}));
+    EXPECT_TRUE(vel::findMenuItem(measure, 113)->checked);
+    EXPECT_EQ(ids(vel::toolMenu(table(), vel::kToolMenuPresets)),
               (std::vector<int>{220, 221, 222, 223, 224, 225}));
 }
 
-TEST(ToolMenus, ChoosingSetsTheToolOrThePreset) {
+TEST_F(MenusTest, ToolMenuChoicesSetTheToolOrThePreset) {
     struct Case {
         int group;
         int item;
         int tool;
-        const char* call;
+        int preset;
     };
-    for (const Case& c : {Case{1, 112, 12, ""}, Case{1, 300, 13, ""}, Case{0, 103, 3, ""},
-                          Case{2, 221, 0, "setWindow -600 1500"}}) {
+    for (const Case& c :
+         {Case{1, 112, 12, -1}, Case{1, 113, 13, -1}, Case{0, 103, 3, -1}, Case{2, 221, 0, 1}}) {
         SCOPED_TRACE(c.item);
-        FakeCommandHost host;
-        host.measuring = true;
-        host.menuChoices = {c.item};
-        vel::showToolMenu(host, c.group, {0, 0});
-        EXPECT_EQ(host.currentTool, c.tool);
-        if (*c.call)
-            EXPECT_TRUE(host.called(c.call));
-        else
-            EXPECT_FALSE(host.measuring);
+        window_->setTool(0);
+        vel::setWindow(view(), 1, 2);
+        chooseNext(c.item);
+        vel::showToolMenu(window_->dispatcher(), c.group, {100, 100});
+        EXPECT_EQ(view().tool, c.tool);
+        EXPECT_EQ(view().presetIndex, c.preset);
     }
 }
 
-TEST(ContextMenu, HoldsItsSubmenus) {
-    LanguageGuard guard;
-    vel::selectLanguage(1);
-    FakeCommandHost host;
-    host.cine = true;
-    host.maskState.brushRadius = 7;
-    const Menu m = vel::contextMenu(host);
+TEST_F(MenusTest, ContextMenuHoldsItsSubmenus) {
+    view().cineRunning = true;
+    const Menu m = vel::contextMenu(table());
+    view().cineRunning = false;
     EXPECT_EQ(submenu(m, "Tools").items.size(), 12u);
     EXPECT_EQ(ids(submenu(m, "Image").items), (std::vector<int>{200, 201, 202, 203, 204, 205}));
     EXPECT_EQ(submenu(m, "Window").items.size(), 6u);
@@ -200,60 +237,45 @@ TEST(ContextMenu, HoldsItsSubmenus) {
     EXPECT_EQ(ids(mask.items),
               (std::vector<int>{289, 293, 298, 299, 300, 301, 292, 286, 287, 288, 295, 296, 290}));
     EXPECT_EQ(vel::findMenuItem(mask.items, 300)->text, "Brush radius: 10");
-    EXPECT_TRUE(vel::findMenuItem(mask.items, 300)->checked);
-    EXPECT_FALSE(vel::findMenuItem(mask.items, 299)->checked);
+    EXPECT_FALSE(vel::findMenuItem(mask.items, 289)->enabled); // no mask editing in this version
     EXPECT_TRUE(vel::findMenuItem(m, 250)->checked);
     EXPECT_EQ(ids(submenu(m, "Derived").items), (std::vector<int>{260, 261, 262}));
 }
 
-TEST(ContextMenu, LayoutItemMatchesTheToolbarLayoutMenu) {
-    FakeCommandHost fromContext, fromToolbar;
-    fromContext.menuChoices = {243};
-    vel::showContextMenu(fromContext, {0, 0});
-    fromToolbar.menuChoices = {41616};
-    vel::showMenu(fromToolbar, 41007, {0, 0});
-    EXPECT_EQ(fromContext.layoutIndex, 3);
-    EXPECT_EQ(fromToolbar.layoutIndex, 3);
-    EXPECT_EQ(fromContext.calls, fromToolbar.calls);
+TEST_F(MenusTest, ContextLayoutItemMatchesTheToolbarLayoutMenu) {
+    EXPECT_NE(vel::findMenuItem(submenu(vel::contextMenu(table()), "Layout").items, 243), nullptr);
+    vel::runCommand(window_->dispatcher(), 243);
+    EXPECT_EQ(view().layout, 3);
+    EXPECT_EQ(view().paneSeries.size(), 6u);
+    const std::vector<int32_t> fromContext = view().paneSeries;
+    vel::setLayout(view(), 0);
+    chooseNext(41616);
+    vel::showMenu(window_->dispatcher(), 41007, {100, 100});
+    EXPECT_EQ(view().layout, 3);
+    EXPECT_EQ(view().paneSeries, fromContext);
 }
 
-TEST(ContextMenu, ItemsRunTheirOperations) {
-    testing_support::TempAppData appData;
-    LanguageGuard guard;
-    struct Case {
-        int item;
-        const char* call;
-    };
-    for (const Case& c :
-         {Case{200, "imageOp 0"}, Case{201, "imageOp 1"}, Case{202, "imageOp 2"}, Case{203, "imageOp 3"},
-          Case{204, "imageOp 4"}, Case{205, "imageOp 5"}, Case{224, "setWindow 50 400"},
-          Case{250, "toggleCine"}, Case{260, "openDerived 260"}, Case{262, "openDerived 262"},
-          Case{289, "runMaskItem 289"}, Case{301, "runMaskItem 301"}, Case{290, "runMaskItem 290"},
-          Case{41592, "repaintAll"}}) {
-        SCOPED_TRACE(c.item);
-        FakeCommandHost host;
-        host.menuChoices = {c.item};
-        vel::showContextMenu(host, {0, 0});
-        EXPECT_TRUE(host.called(c.call));
-    }
-    EXPECT_EQ(vel::language(), 2);
+TEST_F(MenusTest, FusionNeedsTwoSeries) {
+    window_->loadPaths({testing_support::testData() / "pydicom" / "test_files" / "CT_small.dcm"});
+    ASSERT_EQ(state_.viewer.series.size(), 1u);
+    QString seen;
+    QTimer::singleShot(60, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = box->windowTitle() + ": " + box->text();
+            box->close();
+        }
+    });
+    vel::runCommand(window_->dispatcher(), 261);
+    EXPECT_EQ(seen.toStdString(), "Fusion…: Fusion needs at least two open series.");
+    EXPECT_EQ(window_->statusState().message.toStdString(), "");
 }
 
-TEST(ContextMenu, FusionNeedsTwoSeries) {
-    LanguageGuard guard;
-    vel::selectLanguage(1);
-    FakeCommandHost host;
-    host.series = 1;
-    vel::runContextItem(host, 261);
-    EXPECT_TRUE(host.called("warning Fusion…: Fusion needs at least two open series."));
-    EXPECT_FALSE(host.called("openDerived 261"));
-}
-
-TEST(ContextMenu, DismissedMenuChangesNothing) {
-    FakeCommandHost host;
-    vel::showContextMenu(host, {0, 0});
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(host.refreshes, 0);
+TEST_F(MenusTest, DismissedContextMenuChangesNothing) {
+    const int tool = view().tool, layout = view().layout;
+    chooseNext(0);
+    vel::showContextMenu(window_->dispatcher(), {100, 100});
+    EXPECT_EQ(view().tool, tool);
+    EXPECT_EQ(view().layout, layout);
 }
 
 size_t codePoints(const std::string& s) {
@@ -270,18 +292,16 @@ void collectTexts(const Menu& menu, std::vector<std::string>& out) {
 }
 
 // A text reaching the 47-character limit would have been cut: every item must stay below it.
-TEST(MenuTexts, FitTheMenuInEveryLanguage) {
-    LanguageGuard guard;
-    FakeCommandHost host;
-    host.recent = 0;
+TEST_F(MenusTest, TextsFitTheMenuInEveryLanguage) {
+    std::filesystem::remove(appData_.dir() / "recent.txt"); // paths are not menu texts to check
     for (int lang = 0; lang < vel::kLanguageCount; ++lang) {
         vel::selectLanguage(lang);
         std::vector<std::string> texts;
         for (int button : {41001, 41002, 41004, 41005, 41006, 41007, 41008, 41009, 41010, 41011, 41013, 41014,
                            41015, 41017, 41021})
-            collectTexts(vel::toolbarMenu(host, button), texts);
-        for (int group = 0; group < 3; ++group) collectTexts(vel::toolMenu(host, group), texts);
-        collectTexts(vel::contextMenu(host), texts);
+            collectTexts(vel::toolbarMenu(table(), button), texts);
+        for (int group = 0; group < 3; ++group) collectTexts(vel::toolMenu(table(), group), texts);
+        collectTexts(vel::contextMenu(table()), texts);
         for (const std::string& t : texts) {
             SCOPED_TRACE(std::string(vel::languageCodes()[size_t(lang)]) + ": " + t);
             EXPECT_LT(codePoints(t), vel::kMenuTextLimit);

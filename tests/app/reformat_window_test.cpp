@@ -2,6 +2,7 @@
 // MPR menu's plane items, the four-pane view (41920) and the cross-reference lines the pointer moves.
 
 #include "app/commands.h"
+#include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "view/cross_reference.h"
 #include "view/reformat_panes.h"
@@ -26,7 +27,7 @@ class ReformatWindowTest : public ::testing::Test {
     void SetUp() override {
         const std::string why = testing_support::windowTestUnavailable();
         if (!why.empty()) GTEST_SKIP() << why;
-        window_ = testing_support::openDaikonWindow();
+        window_ = testing_support::openDaikonWindow(state_);
         ASSERT_EQ(window_->viewer().series.size(), 3u) << "reformats made by the load";
     }
     void key(int qtKey) {
@@ -37,7 +38,10 @@ class ReformatWindowTest : public ::testing::Test {
     const ViewState& view() { return window_->viewer().view; }
     int32_t reformat(ReformatKind kind) { return findReformat(window_->viewer().series, 0, kind); }
 
+    VolumeWindows& windows() { return *window_->featureState<VolumeWindows>(); }
+
     testing_support::TempAppData appData_;
+    AppState state_;
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -57,7 +61,7 @@ TEST_F(ReformatWindowTest, KeysAndMenuItemsShowOnePlaneAloneWithoutMakingMore) {
         EXPECT_EQ(view().layout, 0);
         EXPECT_EQ(view().paneSeries, (std::vector<int32_t>{c.shown}));
         setLayout(window_->viewer().view, 3);
-        runCommand(*window_, c.command);
+        runCommand(window_->dispatcher(), c.command);
         EXPECT_EQ(view().layout, 0);
         EXPECT_EQ(view().paneSeries, (std::vector<int32_t>{c.shown}));
     }
@@ -65,7 +69,7 @@ TEST_F(ReformatWindowTest, KeysAndMenuItemsShowOnePlaneAloneWithoutMakingMore) {
 }
 
 TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
-    runCommand(*window_, cmd::kMprGrid);
+    runCommand(window_->dispatcher(), cmd::kMprGrid);
     QApplication::processEvents();
     ASSERT_EQ(view().layout, kReformatGridLayout);
     EXPECT_EQ(view().paneSeries, (std::vector<int32_t>{0, reformat(ReformatKind::coronal),
@@ -73,10 +77,10 @@ TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
 
     QWidget* vp = window_->viewport().widget();
     // The 3D view lies over the fourth pane.
-    ASSERT_TRUE(window_->embeddedVr());
+    ASSERT_TRUE(windows().embeddedVr);
     const Rect pane3 = paneRect(view().layout, vp->width(), vp->height(), kReformatGrid3dPane);
-    EXPECT_EQ(window_->embeddedVr()->geometry(), QRect(pane3.left, pane3.top, pane3.width(), pane3.height()));
-    EXPECT_EQ(window_->embeddedVr()->parentWidget(), vp);
+    EXPECT_EQ(windows().embeddedVr->geometry(), QRect(pane3.left, pane3.top, pane3.width(), pane3.height()));
+    EXPECT_EQ(windows().embeddedVr->parentWidget(), vp);
     const PaneGeometry g = paneGeometry(view(), window_->viewer().series, vp->width(), vp->height(), 0);
     const PointF at = imageToScreen(g, g.columns * 0.4, g.rows * 0.6);
     key(Qt::Key_X);
@@ -111,13 +115,13 @@ TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(vp, &leave);
     EXPECT_FALSE(window_->viewer().cursor3d.valid);
-    runCommand(*window_, cmd::kMprGrid);
-    EXPECT_FALSE(window_->embeddedVr());
-    runCommand(*window_, cmd::kMprGrid);
-    EXPECT_TRUE(window_->embeddedVr());
+    runCommand(window_->dispatcher(), cmd::kMprGrid);
+    EXPECT_FALSE(windows().embeddedVr);
+    runCommand(window_->dispatcher(), cmd::kMprGrid);
+    EXPECT_TRUE(windows().embeddedVr);
     EXPECT_EQ(window_->viewer().series.size(), 3u);
     key(Qt::Key_1);
-    EXPECT_FALSE(window_->embeddedVr());
+    EXPECT_FALSE(windows().embeddedVr);
 }
 
 } // namespace

@@ -58,10 +58,13 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     std::set<std::string> seen;
     for (const vel::TextRow& row : vel::textRows()) EXPECT_TRUE(seen.insert(row.key).second) << row.key;
     const auto rows = vel::textRows();
-    ASSERT_EQ(rows.size(), 383u); // 378 of the original table, pacsBadDate, pacsNotWritten and three of the curve window
+    // 378 of the original table, pacsBadDate and pacsNotWritten, three of the curve window, the viewer's
+    // three failure texts
+    ASSERT_EQ(rows.size(), 386u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
-    EXPECT_STREQ(rows.back().key, "segStlExp");
+    EXPECT_STREQ(rows[382].key, "segStlExp"); // the failure texts of export, print, clipboard follow
+    EXPECT_STREQ(rows.back().key, "clipFailed");
 }
 
 TEST(TextTable, PlaceholderRowsCarryTheirConversions) {

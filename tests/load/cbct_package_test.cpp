@@ -123,8 +123,9 @@ TEST(CbctImport, WritesSeriesThatLoadsBackForBothResourceTypes) {
         for (int i = 1; i <= 5; ++i)
             EXPECT_TRUE(fs::exists(folder / ("slice_000" + std::to_string(i) + ".dcm")));
 
-        vel::SeriesList series;
-        const vel::LoadStats stats = vel::loadFiles({pkg.exe}, series, {}, {}, {.recordRecent = false});
+        const vel::LoadResult loaded = vel::loadFiles({pkg.exe}, {}, {.recordRecent = false});
+        const vel::LoadStats& stats = loaded.stats;
+        const vel::SeriesList& series = loaded.series;
         ASSERT_EQ(stats.images, 5u);
         ASSERT_EQ(series.size(), 1u);
         for (uint32_t j = 0; j < 5; ++j) {
@@ -165,8 +166,9 @@ TEST(CbctImport, StreamsOfManyComponentsGiveOneSliceEach) {
     EXPECT_TRUE(fs::exists(folder / "slice_0300.dcm"));
     EXPECT_FALSE(fs::exists(folder / "slice_0301.dcm"));
 
-    vel::SeriesList series;
-    const vel::LoadStats stats = vel::loadFiles({folder}, series, {}, {}, {.recordRecent = false});
+    const vel::LoadResult loaded = vel::loadFiles({folder}, {}, {.recordRecent = false});
+    const vel::LoadStats& stats = loaded.stats;
+    const vel::SeriesList& series = loaded.series;
     ASSERT_EQ(stats.images, 300u);
     ASSERT_EQ(series.size(), 1u);
     for (uint32_t j : {0u, 149u, 150u, 299u}) {
@@ -247,8 +249,7 @@ TEST(CbctImport, RejectsPackagesThatAreNotVolumes) {
         fs::path folder;
         EXPECT_FALSE(vel::importCbctPackage(pkg.exe, folder));
         EXPECT_FALSE(fs::exists(vel::cbctOutputFolder(pkg.exe)));
-        vel::SeriesList series;
-        const vel::LoadStats stats = vel::loadFiles({pkg.exe}, series, {}, {}, {.recordRecent = false});
+        const vel::LoadStats stats = vel::loadFiles({pkg.exe}, {}, {.recordRecent = false}).stats;
         EXPECT_EQ(stats.items, 1u);
         EXPECT_EQ(stats.failed, 1u);
     }

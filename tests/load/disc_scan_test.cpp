@@ -133,20 +133,20 @@ TEST_F(DiscScanTest, SecondPressDuringAScanOnlyRepeatsTheStatus) {
 }
 
 TEST_F(DiscScanTest, ResultHandlerLoadsOrTellsWhyNot) {
-    vel::SeriesList series;
-    vel::acceptScanResult({}, series, {}, ui);
+    EXPECT_FALSE(vel::acceptScanResult({}, ui));
     EXPECT_EQ(status, std::vector<std::string>{"noDicomCd"});
     EXPECT_EQ(informed, "openCd|noDicomCd|\n\n" + (home / "log" / "veldor.log").string());
 
     vel::loadProgress().total = 5; // a load is running
-    vel::acceptScanResult({daikonSlice(1)}, series, {}, ui);
+    EXPECT_FALSE(vel::acceptScanResult({daikonSlice(1)}, ui));
     vel::loadProgress().total = 0;
-    EXPECT_TRUE(series.empty());
     EXPECT_NE(log().find("CD_SCAN: пропущен — загрузка ещё идёт\n"), std::string::npos);
 
     setenv("LOCALAPPDATA", (home / "appdata").c_str(), 1);
-    vel::acceptScanResult({daikonSlice(1), daikonSlice(2)}, series, {}, ui);
+    const std::optional<vel::LoadResult> loaded = vel::acceptScanResult({daikonSlice(1), daikonSlice(2)}, ui);
     unsetenv("LOCALAPPDATA");
+    ASSERT_TRUE(loaded);
+    const vel::SeriesList& series = loaded->series;
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series[0].images.size(), 2u);
     EXPECT_NE(log().find("CD_SCAN: найдено 2 — loadFiles\n"), std::string::npos);

@@ -46,8 +46,11 @@ class LoadFilesTest : public ::testing::Test {
         unsetenv("LOCALAPPDATA");
     }
     std::string log() const { return readText(home / "log" / "veldor.log"); }
+    // Loads the paths; what they gave replaces `series` as the viewer would, when it is not empty.
     vel::LoadStats load(const std::vector<fs::path>& paths, bool recent = false) {
-        return vel::loadFiles(paths, series, {}, ui, {.recordRecent = recent});
+        vel::LoadResult r = vel::loadFiles(paths, ui, {.recordRecent = recent});
+        if (!r.series.empty()) series = std::move(r.series);
+        return r.stats;
     }
     // The 20-slice series, ordered 1..20, with or without source paths.
     void expectDaikonSeries(bool fromDisk) {
@@ -151,14 +154,13 @@ TEST_F(LoadFilesTest, NothingReadableWarnsAndKeepsTheSeries) {
     load({daikonVolume()});
     ASSERT_EQ(series.size(), 1u);
     std::string warning;
-    bool assembled = false;
     ui.warn = [&](const std::string& text) { warning = text; };
     writeBytes(home / "a.txt", std::string_view("nothing"));
-    vel::SeriesHooks hooks;
-    hooks.releaseDisplayResources = [&] { assembled = true; };
-    const vel::LoadStats stats = vel::loadFiles({home / "a.txt"}, series, hooks, ui, {.recordRecent = false});
+    const vel::LoadResult r = vel::loadFiles({home / "a.txt"}, ui, {.recordRecent = false});
+    EXPECT_EQ(r.stats.images, 0u);
+    EXPECT_TRUE(r.series.empty());
+    const vel::LoadStats stats = load({home / "a.txt"});
     EXPECT_EQ(stats.images, 0u);
-    EXPECT_FALSE(assembled);
     EXPECT_EQ(warning,
               "Не найдено ни одного читаемого DICOM-файла.\n\n" + (home / "log" / "veldor.log").string());
     ASSERT_EQ(series.size(), 1u);

@@ -91,10 +91,11 @@ TEST(ParseMemory, AllocationFailureFailsOnlyThatFile) {
         }
     writeBytes(folder / "poisoned.dcm", poisonedFile());
 
-    vel::SeriesList series;
     poisonArmed = true;
-    const vel::LoadStats stats = vel::loadFiles({folder}, series, {}, {}, {.recordRecent = false});
+    const vel::LoadResult loaded = vel::loadFiles({folder}, {}, {.recordRecent = false});
     poisonArmed = false;
+    const vel::LoadStats& stats = loaded.stats;
+    const vel::SeriesList& series = loaded.series;
     vel::closeLog();
     unsetenv("LOCALAPPDATA");
 

@@ -28,9 +28,9 @@ std::vector<std::string> names(const vel::SeriesList& list) {
     return out;
 }
 
-vel::SeriesList assemble(std::vector<vel::DicomImage> images, const vel::SeriesHooks& hooks = {}) {
+vel::SeriesList assemble(std::vector<vel::DicomImage> images) {
     vel::SeriesList list(3); // an old list that must go
-    vel::assembleSeries(list, std::move(images), hooks);
+    list = vel::assembleSeries(std::move(images));
     return list;
 }
 
@@ -47,7 +47,7 @@ TEST(SeriesAssembly, GroupsByUidInOrderOfFirstOccurrence) {
     EXPECT_EQ(names(list), (std::vector<std::string>{"Bee", "Серия 2"}));
     EXPECT_EQ(instances(list[0]), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(instances(list[1]), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(list[0].sourceIndex, -1);
+    EXPECT_EQ(list[0].sourceId, 0u);
     EXPECT_FALSE(list[0].reformatted);
 }
 
@@ -107,11 +107,11 @@ TEST(SeriesAssembly, NamesAreTheDescriptionInItsCharacterSet) {
     }
 }
 
-TEST(SeriesAssembly, RunsHooksInOrderAndShowsTheLargestSeries) {
+TEST(SeriesAssembly, LargestSeriesIsTheFirstAmongEquals) {
     struct Case {
         const char* name;
         std::vector<std::string> uids;
-        int32_t shown;
+        int32_t largest;
     };
     const Case cases[] = {
         {"largest is not first", {"A", "B", "B"}, 1},
@@ -119,36 +119,13 @@ TEST(SeriesAssembly, RunsHooksInOrderAndShowsTheLargestSeries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> calls;
-        int32_t shown = -1, reformatted = -1;
-        vel::SeriesHooks h;
-        h.hidePatientData = [&] { calls.push_back("hide"); };
-        h.releaseDisplayResources = [&] { calls.push_back("release"); };
-        h.createDisplayResources = [&](const vel::SeriesList& l) {
-            calls.push_back("create" + std::to_string(l.size()));
-        };
-        h.resetCurrent = [&](const vel::SeriesList&) { calls.push_back("reset"); };
-        h.assembled = [&](size_t images, size_t series) {
-            calls.push_back("assembled" + std::to_string(images) + "/" + std::to_string(series));
-        };
-        h.showInActivePane = [&](int32_t s) {
-            calls.push_back("show");
-            shown = s;
-        };
-        h.buildReformats = [&](int32_t s) {
-            calls.push_back("reformat");
-            reformatted = s;
-        };
-        h.refresh = [&] { calls.push_back("refresh"); };
         std::vector<vel::DicomImage> in;
         for (const auto& u : c.uids) in.push_back(image(u, 1));
-        assemble(std::move(in), h);
-        EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(reformatted, c.shown);
-        EXPECT_EQ(calls, (std::vector<std::string>{"hide", "release", "create2", "reset",
-                                                   "assembled" + std::to_string(c.uids.size()) + "/2", "show",
-                                                   "reformat", "refresh"}));
+        const vel::SeriesList list = assemble(std::move(in));
+        EXPECT_EQ(list.size(), 2u);
+        EXPECT_EQ(vel::largestSeries(list), c.largest);
     }
+    EXPECT_EQ(vel::largestSeries({}), -1);
 }
 
 namespace {
@@ -192,7 +169,7 @@ TEST(SeriesSort, OrdersByKeyAndKeepsTiesInBothDirections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vel::SeriesList list = listOf({{5, ""}, {1, "/z"}, {5, "/a"}, {3, "/ab"}});
-        EXPECT_TRUE(vel::resortSeries(list, c.settings, {}));
+        EXPECT_EQ(vel::resortSeries(list, c.settings).size(), 4u);
         EXPECT_EQ(order(list), c.expected);
     }
 }
@@ -201,45 +178,39 @@ TEST(SeriesSort, FileNamesThatAreNotUtf8StillSort) {
     // a: invalid byte after "/a"; b: "/b"; c: "/é" (U+00E9); d: lone continuation byte; e: U+1F600
     vel::SeriesList list =
         listOf({{1, "/a\xff"}, {2, "/b"}, {3, "/\xc3\xa9"}, {4, "/\x80"}, {5, "/\xf0\x9f\x98\x80"}});
-    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, true}, {}));
+    ASSERT_FALSE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, true}).empty());
     // U+00E9 < U+D83D (high surrogate of the emoji) < U+DC80 (escaped 0x80)
     EXPECT_EQ(order(list), "abced");
-    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, false}, {}));
+    ASSERT_FALSE(vel::resortSeries(list, {vel::SeriesSortKey::FileName, false}).empty());
     EXPECT_EQ(order(list), "decba");
 }
 
-TEST(SeriesSort, RemapsStoredIndices) {
+TEST(SeriesSort, ReturnsTheNewOrderAndKeepsIds) {
     vel::SeriesList list = listOf({{5, ""}, {1, ""}, {3, ""}});
     vel::Series reformat;
     reformat.name = "r";
     reformat.reformatted = true;
-    reformat.sourceIndex = 0;
     reformat.images.push_back(image("u", 9));
     list.push_back(reformat);
-    std::vector<int32_t> panes = {0, 2, 7}; // 7 lies outside the list
-    std::vector<int32_t> moved;
-    vel::SeriesHooks h;
-    h.reorderDisplayResources = [&](const std::vector<int32_t>& newOrder) { moved = newOrder; };
-    h.remapSeriesIndices = [&](const std::vector<int32_t>& oldToNew) {
-        for (int32_t& p : panes) p = vel::remapSeriesIndex(p, oldToNew);
-    };
-    ASSERT_TRUE(vel::resortSeries(list, {vel::SeriesSortKey::InstanceNumber, true}, h));
+    for (size_t i = 0; i < list.size(); ++i) list[i].id = uint32_t(10 + i);
+    list[3].sourceId = list[0].id;
+    const std::vector<int32_t> moved = vel::resortSeries(list, {vel::SeriesSortKey::InstanceNumber, true});
     EXPECT_EQ(order(list), "bcar");
     EXPECT_EQ(moved, (std::vector<int32_t>{1, 2, 0, 3}));
-    EXPECT_EQ(list[3].sourceIndex, 2);
-    EXPECT_EQ(list[size_t(list[3].sourceIndex)].name, "a");
-    EXPECT_EQ(list[size_t(panes[0])].name, "a");
-    EXPECT_EQ(list[size_t(panes[1])].name, "c");
-    EXPECT_EQ(panes[2], 7);
+    EXPECT_EQ(list[size_t(vel::seriesIndexOf(list, list[3].sourceId))].name, "a");
+    EXPECT_EQ(vel::seriesIndexOf(list, 10), 2);
+    EXPECT_EQ(vel::seriesIndexOf(list, 0), -1);
+    EXPECT_EQ(vel::seriesIndexOf(list, 99), -1);
+    std::vector<int32_t> oldToNew(moved.size());
+    for (size_t n = 0; n < moved.size(); ++n) oldToNew[size_t(moved[n])] = int32_t(n);
+    EXPECT_EQ(vel::remapSeriesIndex(0, oldToNew), 2);
+    EXPECT_EQ(vel::remapSeriesIndex(7, oldToNew), 7); // outside the mapping
 }
 
 TEST(SeriesSort, NeedsTwoSeries) {
     for (size_t n : {0u, 1u}) {
         vel::SeriesList list(n);
-        bool refreshed = false;
-        vel::SeriesHooks h;
-        h.refresh = [&] { refreshed = true; };
-        EXPECT_FALSE(vel::resortSeries(list, {}, h));
-        EXPECT_FALSE(refreshed);
+        EXPECT_TRUE(vel::resortSeries(list, {}).empty());
+        EXPECT_EQ(list.size(), n);
     }
 }

@@ -79,8 +79,7 @@ TEST_F(LinkDownload, DirectZipIsUnpackedAndLoads) {
     EXPECT_EQ(job.extractDir, folder / "study_u");
     EXPECT_FALSE(std::filesystem::exists(folder / "study.zip")); // the archive goes once unpacked
     EXPECT_EQ(inspectDownload(job), DownloadedFile::Folder);
-    SeriesList series;
-    const LoadStats stats = loadFiles({job.extractDir}, series, {}, {}, LoadOptions{false});
+    const LoadStats stats = loadFiles({job.extractDir}, {}, LoadOptions{false}).stats;
     EXPECT_EQ(stats.images, 20u);
     EXPECT_NE(downloadLog().find("extract: cnt=20 written=20 failed=0"), std::string::npos);
 }

@@ -81,7 +81,7 @@ struct MessageCatcher {
 
 TEST(LinkProgressWindow, TitleAndBarFollowTheReports) {
     qtApp();
-    LinkProgressWindow w(nullptr, QStringLiteral("http://127.0.0.1/study.zip"), LinkColours{});
+    LinkProgressWindow w(nullptr, QStringLiteral("http://127.0.0.1/study.zip"), ThemeColours{});
     EXPECT_EQ(w.objectName(), "veldor_dl");
     EXPECT_EQ(w.size(), QSize(520, 130));
     struct Case {
@@ -119,7 +119,7 @@ TEST(LinkProgressWindow, TitleAndBarFollowTheReports) {
 
 TEST(LinkProgressWindow, CancelButtonAndEscAskTheWorkerToStop) {
     qtApp();
-    LinkProgressWindow w(nullptr, QStringLiteral("http://127.0.0.1/x"), LinkColours{});
+    LinkProgressWindow w(nullptr, QStringLiteral("http://127.0.0.1/x"), ThemeColours{});
     w.show();
     cancelRequested() = false;
     w.cancelButton().click();
@@ -175,7 +175,7 @@ TEST(LinkInputBox, ConfirmAndCancel) {
             c.act(box);
         });
         QString buffer = QStringLiteral("start");
-        EXPECT_EQ(inputBox(nullptr, "title", "hint", buffer, 10, LinkColours{}), c.confirmed);
+        EXPECT_EQ(inputBox(nullptr, "title", "hint", buffer, 10, ThemeColours{}), c.confirmed);
         EXPECT_EQ(buffer, c.buffer);
     }
 }
@@ -205,7 +205,8 @@ class LinkMainWindow : public ::testing::Test {
 
 TEST_F(LinkMainWindow, OpensTheDownloadedStudyOrExplains) {
     std::string error;
-    MainWindow window(probeOpenGl(error));
+    AppState state;
+    MainWindow window(state, probeOpenGl(error));
     window.show();
     spin(100);
     window.loadLink(server->url("/files/study.zip"));
@@ -235,7 +236,8 @@ TEST_F(LinkMainWindow, OpensTheDownloadedStudyOrExplains) {
 
 TEST_F(LinkMainWindow, CancelDuringTheTransferSaysNothing) {
     std::string error;
-    MainWindow window(probeOpenGl(error));
+    AppState state;
+    MainWindow window(state, probeOpenGl(error));
     window.show();
     window.setStatusMessage("before");
     QString shownTitle;

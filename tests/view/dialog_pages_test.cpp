@@ -52,7 +52,17 @@ class RecordingTable final : public ShortcutTable {
     int rows_;
 };
 
-const DialogStyle kStyle{Qt::black, Qt::gray, Qt::white, Qt::lightGray, Qt::cyan, Qt::darkGray, Qt::blue};
+const ThemeColours kStyle = [] {
+    ThemeColours s;
+    s.panel = Qt::black;
+    s.border = Qt::gray;
+    s.text = Qt::white;
+    s.dimText = Qt::lightGray;
+    s.accent = Qt::cyan;
+    s.face = Qt::darkGray;
+    s.activeCard = Qt::blue;
+    return s;
+}();
 
 void wheel(QWidget& w, int angle) {
     QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, angle), Qt::NoButton,

@@ -1,5 +1,6 @@
 // Export files, clipboard and printing of captured images.
 
+#include "load/text_table.h"
 #include "test_data.h"
 #include "view/export_capture.h"
 #include "view/export_image.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace vel;
 namespace fs = std::filesystem;
@@ -92,6 +94,23 @@ TEST(Export, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(writeImageFile(markedImage(10, 10), dir / "missing" / "x.png", ExportFormat::png, error));
     EXPECT_FALSE(saveFailureText(dir / "missing" / "x.png", error).isEmpty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// The failure texts of export, print and clipboard follow the interface language.
+TEST(ExportFailureTexts, ComeFromTheTextTableInEveryLanguage) {
+    const int saved = language();
+    std::set<QString> seen;
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        SCOPED_TRACE(lang);
+        selectLanguage(lang);
+        const QString save = saveFailureText("/x/y.png", "disk full");
+        EXPECT_TRUE(save.startsWith(QString::fromUtf8(lookupText("saveFailed")) + ": y.png"));
+        EXPECT_TRUE(save.endsWith(" (disk full)"));
+        for (const QString& text : {clipboardFailureText(), printFailureText()}) EXPECT_FALSE(text.isEmpty());
+        seen.insert(clipboardFailureText());
+    }
+    selectLanguage(saved);
+    EXPECT_EQ(seen.size(), size_t(kLanguageCount));
 }
 
 TEST(Print, BitmapIsScaledToFitAndCentred) {

@@ -35,7 +35,7 @@ class ExportViewport : public ViewerWindow {
             }
         });
         answer.start();
-        window->exportImage(0, false);
+        window->exportImage(vel::ExportFormat::png);
         answer.stop();
         return QImage(QString::fromStdU16String(path.u16string())).convertToFormat(QImage::Format_RGB32);
     }
@@ -62,15 +62,15 @@ class ExportViewport : public ViewerWindow {
 } // namespace
 
 TEST_F(ExportViewport, PngIsTheDrawnFramebufferWithOverlays) {
-    window->imageOp(3); // rotated a quarter turn
-    window->imageOp(4); // and mirrored
+    vel::runCommand(window->dispatcher(), vel::cmd::kRotateRight); // rotated a quarter turn
+    vel::runCommand(window->dispatcher(), vel::cmd::kFlipH);       // and mirrored
     window->setTool(toolLength);
     const QPoint a = at(30, 40), b = at(200, 90);
     press(a);
     drag(b);
     release(b);
     ASSERT_EQ(window->viewer().measures.records().size(), 1u);
-    window->repaintAll();
+    window->refreshShell();
     wait(100);
 
     const fs::path file = freshDir("frame") / "VELDOR.png";
@@ -124,7 +124,7 @@ TEST_F(ExportViewport, CancelledDialogWritesNothing) {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
     cancel.start();
-    window->exportImage(0, false);
+    window->exportImage(vel::ExportFormat::png);
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_TRUE(window->statusState().message.isEmpty());
 }

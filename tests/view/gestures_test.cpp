@@ -72,6 +72,31 @@ TEST(Gestures, WheelWrapsAndCtrlWheelCyclesPresets) {
     EXPECT_EQ(vs.presetIndex, 4);
 }
 
+// A touchpad or high-resolution wheel sends fractions of a notch; frames move by whole notches only.
+TEST(Gestures, HighResolutionWheelStepsByAccumulatedNotches) {
+    SeriesList list = oneSeries(10);
+    ViewState vs;
+    vs.paneSeries[0] = 0;
+    ViewportGestures g;
+    EXPECT_FALSE(g.wheel(vs, list, -40, false).frameChanged);
+    EXPECT_FALSE(g.wheel(vs, list, -40, false).frameChanged);
+    EXPECT_EQ(vs.currentFrame, 0);
+    EXPECT_TRUE(g.wheel(vs, list, -40, false).frameChanged);
+    EXPECT_EQ(vs.currentFrame, 1);
+    g.wheel(vs, list, -300, false); // two and a half notches
+    EXPECT_EQ(vs.currentFrame, 3);
+    g.wheel(vs, list, -60, false); // the half left over completes a third
+    EXPECT_EQ(vs.currentFrame, 4);
+    g.wheel(vs, list, 100, false);
+    g.wheel(vs, list, -100, false); // back and forth within a notch: nothing
+    EXPECT_EQ(vs.currentFrame, 4);
+    g.wheel(vs, list, 60, true);
+    EXPECT_EQ(vs.presetIndex, -1);
+    g.wheel(vs, list, 60, true);
+    EXPECT_NE(vs.presetIndex, -1);
+    EXPECT_EQ(vs.currentFrame, 4);
+}
+
 TEST(Gestures, BrowseDragStepsEveryTwelvePixelsAndPressActivatesPane) {
     SeriesList list = oneSeries(10);
     ViewState vs;

@@ -276,14 +276,12 @@ TEST(MeasureEditor, EraserRemovesTheNearestWithinReach) {
     EXPECT_EQ(ed.records()[1].series, 1);
 }
 
-TEST(MeasureEditor, LoadsClearAndResortsRenumber) {
+// A re-sort leaves the records alone: they name their series by id (series_changes_test).
+TEST(MeasureEditor, LoadsClear) {
     MeasureEditor ed;
     ed.setTool(toolProbe);
     click(ed, 5, 5, pane(0));
     click(ed, 5, 5, pane(2));
-    ed.renumberSeries({1, 2, 0}); // old 2 first, old 0 second
-    EXPECT_EQ(ed.records()[0].series, 1);
-    EXPECT_EQ(ed.records()[1].series, 0);
     ed.clearForLoad();
     EXPECT_TRUE(ed.records().empty());
 }

@@ -4,6 +4,7 @@
 #include "view/measure_drawing.h"
 #include "view/measure_results.h"
 #include "view/overlays.h"
+#include "view/series_changes.h"
 
 #include "text_recorder.h"
 #include "viewer_window.h"
@@ -241,7 +242,7 @@ TEST_F(MeasureWindow, ChangingTheToolCancelsTheDrawing) {
     click(at(40, 40));
     ASSERT_TRUE(measures().pending());
     key(Qt::Key_L);
-    EXPECT_EQ(window->tool(), toolLength);
+    EXPECT_EQ(window->viewer().view.tool, toolLength);
     EXPECT_FALSE(measures().pending());
 }
 
@@ -325,8 +326,9 @@ TEST_F(MeasureWindow, ResortRenumbersAndLoadClears) {
     Viewer& v = window->viewer();
     ASSERT_GE(v.series.size(), 2u) << "the reformats should follow the acquired series";
     window->setTool(toolProbe);
-    window->stepSeries(1);
-    const int32_t before = window->activeSeries();
+    const auto activeSeries = [&v] { return paneSeriesIndex(v.view, v.series, v.view.activePane); };
+    runCommand(window->dispatcher(), cmd::kNextSeries);
+    const int32_t before = activeSeries();
     const std::string uid = v.series[size_t(before)].images[0].seriesUid;
     const PaneGeometry g = activePane();
     click(at(g.columns / 3.0, g.rows / 2.0));
@@ -334,12 +336,14 @@ TEST_F(MeasureWindow, ResortRenumbersAndLoadClears) {
 
     const SeriesSortSettings kept = v.sort;
     v.sort = SeriesSortSettings{SeriesSortKey::FileName, true}; // the reformats have no file: first
-    window->resortSeries();
+    resortSeriesList(v);
+    window->refreshShell();
     v.sort = kept;
     const MeasureRecord& rec = measures().records()[0];
-    ASSERT_NE(rec.series, before) << "the re-sort kept the order";
-    EXPECT_EQ(v.series[size_t(rec.series)].images[0].seriesUid, uid);
-    EXPECT_EQ(rec.series, window->activeSeries());
+    const int32_t now = seriesIndexOf(v.series, uint32_t(rec.series));
+    ASSERT_NE(now, before) << "the re-sort kept the order";
+    EXPECT_EQ(v.series[size_t(now)].images[0].seriesUid, uid);
+    EXPECT_EQ(now, activeSeries());
     const QString label = measureLabel(rec);
     EXPECT_TRUE(drawn(label));
 

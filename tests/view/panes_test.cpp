@@ -100,7 +100,7 @@ TEST(ZoomAndWindowSync, OffWritesTheActivePaneOnly) {
     f.vs.paneSeries[1] = 0;
     f.vs.sync = kSyncPos;
     f.vs.activePane = 1;
-    setZoom(f.vs, f.list, -1);
+    setZoom(f.vs, f.list, ZoomCode::in);
     setWindow(f.vs, 10, 20);
     EXPECT_FLOAT_EQ(effectiveZoomPan(f.vs, 1).zoom, 1.25f);
     EXPECT_FLOAT_EQ(effectiveZoomPan(f.vs, 0).zoom, 1.0f);
@@ -114,12 +114,13 @@ TEST(Zoom, DragAndStepsKeepTheirLimits) {
     struct Case {
         const char* name;
         float start;
-        int code;
+        ZoomCode code;
         float expected;
     };
     for (const Case& c :
-         {Case{"in", 1, -1, 1.25f}, Case{"in at the ceiling", 39, -1, 40}, Case{"out", 1, -2, 0.8f},
-          Case{"out at the floor", 0.06f, -2, 0.05f}, Case{"keep", 3, 0, 3}}) {
+         {Case{"in", 1, ZoomCode::in, 1.25f}, Case{"in at the ceiling", 39, ZoomCode::in, 40},
+          Case{"out", 1, ZoomCode::out, 0.8f}, Case{"out at the floor", 0.06f, ZoomCode::out, 0.05f},
+          Case{"keep", 3, ZoomCode::keep, 3}}) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.vs.zoom = c.start;
@@ -139,7 +140,7 @@ TEST(Zoom, PercentRecentresAfterPanning) {
     panDrag(f.vs, 100, -50);
     EXPECT_FLOAT_EQ(f.vs.panX, 0.2f);
     EXPECT_FLOAT_EQ(f.vs.panY, -0.1f);
-    setZoom(f.vs, f.list, 200);
+    setZoomPercent(f.vs, f.list, 200);
     EXPECT_FLOAT_EQ(f.vs.zoom, 2);
     EXPECT_FLOAT_EQ(f.vs.panX, 0);
     EXPECT_FLOAT_EQ(f.vs.panY, 0);
@@ -235,17 +236,17 @@ TEST(ViewReset, TakesImageWindowWithWidthAtLeastOne) {
 
 TEST(DisplayOps, RotationFlipInvertAndResetAll) {
     Fixture f;
-    imageOp(f.vs, f.list, 2);
+    imageOp(f.vs, f.list, ImageOp::rotateLeft);
     EXPECT_EQ(f.vs.paneOps[0].rotation, 3);
-    imageOp(f.vs, f.list, 3);
-    imageOp(f.vs, f.list, 3);
+    imageOp(f.vs, f.list, ImageOp::rotateRight);
+    imageOp(f.vs, f.list, ImageOp::rotateRight);
     EXPECT_EQ(f.vs.paneOps[0].rotation, 1);
-    imageOp(f.vs, f.list, 4);
-    imageOp(f.vs, f.list, 5);
-    imageOp(f.vs, f.list, 1);
+    imageOp(f.vs, f.list, ImageOp::flipH);
+    imageOp(f.vs, f.list, ImageOp::flipV);
+    imageOp(f.vs, f.list, ImageOp::invert);
     EXPECT_TRUE(f.vs.paneOps[0].flipH && f.vs.paneOps[0].flipV && f.vs.paneOps[0].invert);
     f.vs.zoom = 4;
-    imageOp(f.vs, f.list, 6);
+    imageOp(f.vs, f.list, ImageOp::resetAll);
     EXPECT_EQ(f.vs.paneOps[0].rotation, 0);
     EXPECT_FALSE(f.vs.paneOps[0].flipH || f.vs.paneOps[0].flipV);
     EXPECT_TRUE(f.vs.paneOps[0].invert); // reset all keeps the inversion
@@ -303,7 +304,8 @@ TEST(VolumeSeries, ActiveOrSourceOrLargest) {
     list.push_back(series(6));
     list.push_back(series(9, 0, 1, false)); // 8-bit: never a volume
     list.push_back(series(2));
-    list.back().sourceIndex = 0;
+    list.front().id = 5;
+    list.back().sourceId = 5;
     list.push_back(series(1));
     ViewState vs;
     struct Case {

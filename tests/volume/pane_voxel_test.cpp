@@ -18,6 +18,7 @@ struct Viewer {
     MprView view;
     explicit Viewer(const SeriesShape& shape, bool reverse = false) {
         list.push_back(makeSeries(shape, voxelId, reverse));
+        list[0].id = 1;
         std::string message;
         EXPECT_TRUE(buildVolume(volume, mask, view, list[0], 0, 1, message)) << message;
         EXPECT_EQ(appendReformatSeries(list, 0).size(), 2u);

@@ -116,11 +116,12 @@ TEST(ReformatSeries, ImagesDescribeTheirPlane) {
 
 TEST(AppendReformatSeries, AddsEachKindOnceAndRecordsTheGrid) {
     SeriesList list{makeSeries(SeriesShape{}, voxelId)};
+    list[0].id = 7;
     const auto first = appendReformatSeries(list, 0);
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_TRUE(list[1].reformatted);
-    EXPECT_EQ(list[1].sourceIndex, 0);
+    EXPECT_EQ(list[1].sourceId, 7u);
     EXPECT_EQ(list[0].gridX, 4);
     EXPECT_EQ(list[2].gridZ, 5);
     EXPECT_TRUE(appendReformatSeries(list, 0).empty());

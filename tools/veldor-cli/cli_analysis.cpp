@@ -30,9 +30,7 @@ constexpr const char* kTicUsage = "usage: veldor-cli tic [--roi X,Y,W,H | --elli
 
 // The series the viewer would show first; -1 with a message when there is none.
 int32_t loadLargest(const std::vector<std::filesystem::path>& paths, vel::SeriesList& series) {
-    vel::LoadOptions options;
-    options.recordRecent = false;
-    vel::loadFiles(paths, series, {}, {}, options);
+    series = cli::loadQuietly(paths);
     const int32_t chosen = vel::largestSeries(series);
     if (chosen < 0) std::fprintf(stderr, "no DICOM images found\n");
     return chosen;

@@ -48,17 +48,24 @@ std::string failuresJson(const std::vector<vel::LoadFailure>& failures) {
 
 } // namespace
 
+vel::SeriesList loadQuietly(const std::vector<std::filesystem::path>& paths) {
+    vel::LoadOptions options;
+    options.recordRecent = false;
+    return vel::loadFiles(paths, {}, options).series;
+}
+
 int runLoad(int argc, char** argv) {
     if (argc < 1) {
         std::fprintf(stderr, "usage: veldor-cli load PATH...\n");
         return 2;
     }
     std::vector<std::filesystem::path> paths(argv, argv + argc);
-    vel::SeriesList series;
     vel::LoadOptions options;
     options.recordRecent = false;
     const auto start = std::chrono::steady_clock::now();
-    const vel::LoadStats stats = vel::loadFiles(paths, series, {}, {}, options);
+    const vel::LoadResult result = vel::loadFiles(paths, {}, options);
+    const vel::LoadStats& stats = result.stats;
+    const vel::SeriesList& series = result.series;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     JsonObject o;

@@ -42,9 +42,7 @@ bool takeOption(int& i, int argc, char** argv, const char* name, std::string& va
 }
 
 bool loadCase(const std::vector<std::filesystem::path>& paths, Case& c) {
-    vel::LoadOptions options;
-    options.recordRecent = false;
-    vel::loadFiles(paths, c.series, {}, {}, options);
+    c.series = cli::loadQuietly(paths);
     const int32_t chosen = vel::largestSeries(c.series);
     if (chosen < 0) {
         std::fprintf(stderr, "no DICOM images found\n");

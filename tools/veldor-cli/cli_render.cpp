@@ -105,10 +105,7 @@ int runRender(int argc, char** argv) {
     char* qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
-    vel::SeriesList series;
-    vel::LoadOptions options;
-    options.recordRecent = false;
-    vel::loadFiles(a.paths, series, {}, {}, options);
+    vel::SeriesList series = cli::loadQuietly(a.paths);
     const int32_t chosen = vel::largestSeries(series);
     if (chosen < 0) {
         std::fprintf(stderr, "no DICOM images found\n");

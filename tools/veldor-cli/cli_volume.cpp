@@ -44,10 +44,7 @@ int runStl(int argc, char** argv) {
     }
     const std::vector<std::filesystem::path> paths(argv + 2, argv + argc - 1);
     const std::filesystem::path out = argv[argc - 1];
-    vel::SeriesList series;
-    vel::LoadOptions options;
-    options.recordRecent = false;
-    vel::loadFiles(paths, series, {}, {}, options);
+    const vel::SeriesList series = cli::loadQuietly(paths);
     const int32_t chosen = vel::largestSeries(series);
     if (chosen < 0) {
         std::fprintf(stderr, "no DICOM images found\n");

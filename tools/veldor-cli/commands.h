@@ -1,7 +1,15 @@
 #pragma once
 // The subcommands of veldor-cli; each takes the arguments after its name and returns the exit code.
 
+#include "dicom/series.h"
+
+#include <filesystem>
+#include <vector>
+
 namespace cli {
+
+// The series at `paths` as the viewer reads them, leaving the recent list alone (cli_load.cpp).
+vel::SeriesList loadQuietly(const std::vector<std::filesystem::path>& paths);
 
 int runInfo(int argc, char** argv);
 int runLoad(int argc, char** argv);

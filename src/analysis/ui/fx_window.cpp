@@ -1,6 +1,7 @@
 #include "analysis/ui/fx_window.h"
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -19,7 +20,9 @@ FxWindow::FxWindow(QWidget* owner, QSize client, const QString& windowTitle, con
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QFont FxWindow::uiFont(int pixelSize, bool bold) { return linkFont(pixelSize, bold); }
+QFont FxWindow::uiFont(int pixelSize, bool bold) {
+    return interfaceFont(pixelSize, bold ? QFont::DemiBold : QFont::Normal);
+}
 
 void FxWindow::run() {
     if (owner_) {

@@ -23,7 +23,7 @@ QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 } // namespace
 
 InputBoxWindow::InputBoxWindow(QWidget* parent, const QString& title, const QString& hint,
-                               const QString& text, const LinkColours& colours)
+                               const QString& text, const ThemeColours& colours)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), title_(title), hint_(hint), colours_(colours),
       edit_(new QLineEdit(text, this)) {
     setObjectName(QStringLiteral("veldor_input"));
@@ -31,7 +31,7 @@ InputBoxWindow::InputBoxWindow(QWidget* parent, const QString& title, const QStr
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kWidth, kHeight);
     edit_->setGeometry(kEditRect);
-    edit_->setFont(linkFont(13));
+    edit_->setFont(interfaceFont(13));
     edit_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;}")
                              .arg(colours.face.name(), colours.text.name(), colours.border.name()));
     edit_->installEventFilter(this);
@@ -90,17 +90,17 @@ bool InputBoxWindow::eventFilter(QObject* watched, QEvent* e) {
 void InputBoxWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), colours_.background);
+    p.fillRect(rect(), colours_.panel);
     p.setPen(colours_.border);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.fillRect(QRect(0, 0, width(), kStripHeight), colours_.accent);
     p.setPen(colours_.onAccent);
-    p.setFont(linkFont(15, true));
+    p.setFont(interfaceFont(15, QFont::DemiBold));
     p.drawText(QRect(kTextX, 0, width() - kTextX - kCloseWidth, kStripHeight),
                Qt::AlignVCenter | Qt::AlignLeft, title_);
     p.drawText(closeRect(), Qt::AlignCenter, QString::fromUtf8(kCloseMark));
 
-    p.setFont(linkFont(13));
+    p.setFont(interfaceFont(13));
     p.setPen(colours_.dimText);
     p.drawText(QRect(QPoint(kTextX, kHintTop), QPoint(width() - kTextX - 1, kHintBottom - 1)),
                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, hint_);
@@ -117,7 +117,7 @@ void InputBoxWindow::paintEvent(QPaintEvent*) {
 }
 
 bool inputBox(QWidget* parent, const QString& title, const QString& hint, QString& buffer, int capacity,
-              const LinkColours& colours) {
+              const ThemeColours& colours) {
     InputBoxWindow window(parent, title, hint, buffer, colours);
     QEventLoop loop;
     bool confirmed = false;

@@ -2,7 +2,8 @@
 // A modal one-line input ("veldor_input", 560x158): title strip with a close mark, a hint, the edit and
 // the Open and Cancel buttons drawn in the client area. Enter confirms, Esc cancels.
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -18,7 +19,7 @@ class InputBoxWindow final : public QWidget {
     static constexpr int kStripHeight = 38;
 
     InputBoxWindow(QWidget* parent, const QString& title, const QString& hint, const QString& text,
-                   const LinkColours& colours);
+                   const ThemeColours& colours);
 
     QLineEdit& edit() { return *edit_; }
     QRect openRect() const;
@@ -41,7 +42,7 @@ class InputBoxWindow final : public QWidget {
     bool handleKey(int key);
 
     QString title_, hint_;
-    LinkColours colours_;
+    ThemeColours colours_;
     QLineEdit* edit_;
     bool done_ = false;
 };
@@ -49,6 +50,6 @@ class InputBoxWindow final : public QWidget {
 // Runs the input box modally over `parent`; `buffer` holds the initial text and, when confirmed, the
 // edited text cut to capacity - 1 characters. True when confirmed.
 bool inputBox(QWidget* parent, const QString& title, const QString& hint, QString& buffer, int capacity,
-              const LinkColours& colours);
+              const ThemeColours& colours);
 
 } // namespace vel

@@ -22,7 +22,7 @@ QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 
 } // namespace
 
-LinkProgressWindow::LinkProgressWindow(QWidget* parent, const QString& url, const LinkColours& colours)
+LinkProgressWindow::LinkProgressWindow(QWidget* parent, const QString& url, const ThemeColours& colours)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), url_(url), colours_(colours),
       cancel_(new QPushButton(text("cancel"), this)) {
     setObjectName(QStringLiteral("veldor_dl"));
@@ -94,16 +94,16 @@ void LinkProgressWindow::keyPressEvent(QKeyEvent* e) {
 
 void LinkProgressWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), colours_.background);
+    p.fillRect(rect(), colours_.panel);
     p.setPen(colours_.border);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.fillRect(QRect(0, 0, width(), kStripHeight), colours_.accent);
-    p.setFont(linkFont(15, true));
+    p.setFont(interfaceFont(15, QFont::DemiBold));
     p.setPen(colours_.onAccent);
     p.drawText(QRect(kTextX, 0, width() - 2 * kTextX, kStripHeight), Qt::AlignVCenter | Qt::AlignLeft,
                title());
 
-    const QFont small = linkFont(13);
+    const QFont small = interfaceFont(13);
     p.setFont(small);
     p.setPen(colours_.dimText);
     const QRect urlRect(QPoint(kTextX, kUrlTop), QPoint(width() - kTextX - 1, kUrlBottom - 1));

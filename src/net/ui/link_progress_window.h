@@ -2,7 +2,8 @@
 // The link download's progress window ("veldor_dl", 520x130): accent strip with the phase and percent,
 // the address, a determinate or moving bar, and Cancel (also Esc), which asks the worker to stop.
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -20,7 +21,7 @@ class LinkProgressWindow final : public QWidget {
     static constexpr int kAnimationMs = 60;
     static constexpr int kAnimationStep = 4;
 
-    LinkProgressWindow(QWidget* parent, const QString& url, const LinkColours& colours);
+    LinkProgressWindow(QWidget* parent, const QString& url, const ThemeColours& colours);
 
     // A progress report of the worker: percent (-1 none) and phase (1 download, 2 resolve, 3 unpack).
     void setProgress(int percent, int phase);
@@ -44,7 +45,7 @@ class LinkProgressWindow final : public QWidget {
     void tick();
 
     QString url_;
-    LinkColours colours_;
+    ThemeColours colours_;
     QPushButton* cancel_;
     QTimer timer_;
     int position_ = 0;

@@ -2,7 +2,8 @@
 // Opening a study shared as a link: classify and plan, run the worker while the progress window is
 // shown modally, then open what arrived through the owner's load.
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ namespace vel {
 
 // What the download needs of the window that owns it.
 struct LinkHost {
-    LinkColours colours;
+    ThemeColours colours;
     std::function<QString()> statusText;
     std::function<void(const QString&)> setStatus;
     std::function<void(int percent)> setProgress; // -1 hides the percentage

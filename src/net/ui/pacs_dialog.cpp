@@ -71,7 +71,7 @@ PacsDialog::PacsDialog(QWidget* parent, const PacsColours& colours, PacsFilesHan
     mainText_ = text("pacsHint");
     for (QLineEdit*& f : fields_) {
         f = new QLineEdit(this);
-        f->setFont(linkFont(13));
+        f->setFont(interfaceFont(13));
         f->setFrame(false);
         f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;}")
                              .arg(colours_.face.name(), colours_.text.name()));
@@ -89,7 +89,7 @@ PacsDialog::~PacsDialog() {
 }
 
 void PacsDialog::layoutFields() {
-    const QFontMetrics metrics(linkFont(13));
+    const QFontMetrics metrics(interfaceFont(13));
     int x = 0;
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldLayout& s = kFields[i];

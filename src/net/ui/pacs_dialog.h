@@ -4,7 +4,8 @@
 // Network work runs on one worker thread at a time; closing the window cancels it and the window
 // goes at once. Colours come from the caller; texts from the text table; settings from pacs.ini.
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -17,7 +18,7 @@
 
 namespace vel {
 
-struct PacsColours : LinkColours {
+struct PacsColours : ThemeColours {
     QColor error{0xE0, 0x5A, 0x52}; // 0xC0392B with a light theme
     QColor disabledText{0x6a, 0x6e, 0x76};
 };

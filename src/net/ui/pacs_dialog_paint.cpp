@@ -37,7 +37,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
     drawDialogHeader(p, *this, colours_, QStringLiteral("PACS"), 24, kHeader, closeRect(), hoverButton_ == 3);
 
     // Labels and field boxes.
-    p.setFont(linkFont(13));
+    p.setFont(interfaceFont(13));
     for (int i = 0; i < kFieldCount; ++i) {
         p.setPen(colours_.dimText);
         p.drawText(QRect(labelX_[i], boxes_[i].y(), boxes_[i].x() - labelX_[i], boxes_[i].height()),
@@ -53,7 +53,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
         p.setBrush(!busy_ && hoverButton_ == index ? colours_.hover : colours_.face);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.setPen(busy_ ? colours_.disabledText : colours_.text);
-        p.setFont(linkFont(15));
+        p.setFont(interfaceFont(15));
         p.drawText(r, Qt::AlignCenter, pacsText(key));
     };
     button(checkRect(), "pacsEcho2", 0);
@@ -66,7 +66,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
         if (kind == kSuccess || kind == kReachable) return colours_.accent;
         return colours_.text;
     };
-    p.setFont(linkFont(13));
+    p.setFont(interfaceFont(13));
     const QRect echoRect(boxes_[kAet].right() + 12, 84, checkRect().left() - boxes_[kAet].right() - 20, 26);
     p.setPen(statusColour(echoKind_));
     p.drawText(echoRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -97,7 +97,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
     for (int r = 0; r < int(rows_.size()); ++r) {
         const QRect rr = rowRect(r);
         if (rr.bottom() < kBodyTop || rr.top() > kBodyBottom) continue;
-        p.fillRect(rr, r == selected_ || r == hovered_ ? colours_.hover : colours_.background);
+        p.fillRect(rr, r == selected_ || r == hovered_ ? colours_.hover : colours_.panel);
         p.fillRect(QRect(rr.left(), rr.bottom(), rr.width(), 1), colours_.border);
         if (r == selected_) p.fillRect(QRect(rr.left(), rr.top(), 3, rr.height()), colours_.accent);
         const PacsRow& row = rows_[size_t(r)];

@@ -27,8 +27,8 @@ const Series* acquiredOf(const SeriesList& list, size_t index) {
     if (index >= list.size()) return nullptr;
     const Series& s = list[index];
     if (!s.reformatted) return &s;
-    if (s.sourceIndex < 0 || size_t(s.sourceIndex) >= list.size()) return nullptr;
-    return &list[size_t(s.sourceIndex)];
+    const int32_t source = seriesIndexOf(list, s.sourceId);
+    return source < 0 ? nullptr : &list[size_t(source)];
 }
 
 // The volume of the active series, built when needed; the "NIfTI" warning when it cannot be.

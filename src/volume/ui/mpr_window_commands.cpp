@@ -197,7 +197,7 @@ void MprWindow::exportPng() {
 }
 
 void MprWindow::copyToClipboard() {
-    setStatus(copyImageToClipboard(windowImage()) ? text("copyClip") : kClipboardFailureText);
+    setStatus(copyImageToClipboard(windowImage()) ? text("copyClip") : clipboardFailureText());
 }
 
 void MprWindow::printWindow() {
@@ -205,7 +205,7 @@ void MprWindow::printWindow() {
     if (prompts_.print(this, windowImage(), QStringLiteral("VELDOR MPR"), cancelled))
         setStatus(text("printLbl"));
     else if (!cancelled)
-        setStatus(kPrintFailureText);
+        setStatus(printFailureText());
 }
 
 void MprWindow::toggleFullScreen() {

@@ -1,0 +1,34 @@
+// Appearance: the seven colour themes and the ten interface languages, both stored in veldor.ini.
+
+#include "app/features/features.h"
+#include "app/features/row_helpers.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/theme.h"
+#include "load/text_table.h"
+
+namespace vel {
+
+void registerAppearanceFeature(FeatureContext& ctx) {
+    CommandTable& t = ctx.commands;
+    MainWindow& w = ctx.window;
+    for (int i = 0; i < kThemeCount; ++i) {
+        CommandRow r = checkedRow(
+            cmd::kThemeFirst + i, {}, [i] { return currentThemeIndex() == i; }, [i] { chooseTheme(i); });
+        r.text = [i] { return std::string(themeAt(i).name); };
+        t.add(std::move(r));
+    }
+    for (int i = 0; i < kLanguageCount; ++i) {
+        CommandRow r = checkedRow(
+            cmd::kLanguageFirst + i, {}, [i] { return language() == i; },
+            [&w, i] {
+                setLanguage(i);
+                w.update();
+                w.repaintViewport();
+            });
+        r.text = [i] { return std::string(languageCodes()[size_t(i)]); };
+        t.add(std::move(r));
+    }
+}
+
+} // namespace vel

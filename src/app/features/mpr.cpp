@@ -1,0 +1,91 @@
+// Multiplanar reconstruction: the MPR button's menu, the acquired, sagittal and coronal planes in
+// the active pane (keys 1–3), the MPR window (key 4) and the four-pane reformat view with the
+// embedded 3D view over its fourth pane.
+
+#include "app/features/features.h"
+#include "app/features/row_helpers.h"
+#include "app/features/volume_windows.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "view/reformat_panes.h"
+#include "view/series_changes.h"
+#include "volume/ui/window_prompts.h"
+
+namespace vel {
+
+namespace {
+
+// The coronal and sagittal series of the volume series, made when missing and put in free panes.
+void makeReformats(MainWindow& w, int32_t source) {
+    Viewer& v = w.viewer();
+    const std::vector<size_t> added = appendReformats(v, source, &w.viewport());
+    placeReformats(v.view, v.series, source, added);
+}
+
+void showPlane(MainWindow& w, int plane) {
+    Viewer& v = w.viewer();
+    const int32_t source = volumeSeries(v.view, v.series);
+    if (source < 0) return;
+    makeReformats(w, source);
+    showReformatPlane(v.view, v.series, source, plane);
+    w.refreshShell();
+}
+
+void openMpr(MainWindow& w, VolumeWindows& vw) {
+    const Viewer& v = w.viewer();
+    const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
+    if (s < 0) return;
+    // The active pane's own window when it has one, else the shared one.
+    const ViewState& vs = v.view;
+    float wc = vs.wc, ww = vs.ww;
+    if (size_t(vs.activePane) < vs.paneView.size() && vs.paneView[size_t(vs.activePane)].ww > 0) {
+        wc = vs.paneView[size_t(vs.activePane)].wc;
+        ww = vs.paneView[size_t(vs.activePane)].ww;
+    }
+    openMprWindow(vw.mpr, vw.volume, qtPrompts(), v.series[size_t(s)], wc, ww, {});
+}
+
+// The four-pane view, or back from it when the embedded 3D view is up.
+void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
+    if (vw.embeddedVr) {
+        delete vw.embeddedVr.data();
+        w.refreshShell();
+        return;
+    }
+    Viewer& v = w.viewer();
+    const int32_t source = volumeSeries(v.view, v.series);
+    if (source < 0) return;
+    makeReformats(w, source);
+    if (!arrangeReformatGrid(v.view, v.series, source)) return;
+    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, qtPrompts(),
+                  v.series[size_t(source)], true);
+    w.refreshShell();
+}
+
+// Keeps the embedded 3D view over pane 4 of the four-pane view; gone with any other layout.
+void placeEmbeddedVr(MainWindow& w, VolumeWindows& vw) {
+    if (!vw.embeddedVr) return;
+    if (w.viewer().view.layout != kReformatGridLayout) {
+        delete vw.embeddedVr.data();
+        return;
+    }
+    const QWidget* vp = w.viewport().widget();
+    const Rect r = paneRect(kReformatGridLayout, vp->width(), vp->height(), kReformatGrid3dPane);
+    vw.embeddedVr->setGeometry(r.left, r.top, r.width(), r.height());
+}
+
+} // namespace
+
+void registerMprFeature(FeatureContext& ctx) {
+    CommandTable& t = ctx.commands;
+    MainWindow& w = ctx.window;
+    VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    t.add(row(cmd::kMpr, {}, [&w] { showMenu(w.dispatcher(), cmd::kMpr, w.buttonMenuPoint(cmd::kMpr)); }));
+    for (int id : {cmd::kMprWindow, cmd::kMprThreePlanes}) t.add(row(id, {}, [&w, &vw] { openMpr(w, vw); }));
+    const std::pair<int, int> planes[] = {{cmd::kCoronal, 0}, {cmd::kSagittal, 1}, {cmd::kAcquired, 2}};
+    for (const auto& [id, plane] : planes) t.add(row(id, {}, [&w, plane] { showPlane(w, plane); }));
+    t.add(row(cmd::kMprGrid, {}, [&w, &vw] { toggleReformatGrid(w, vw); }));
+    w.followLayout([&w, &vw] { placeEmbeddedVr(w, vw); });
+}
+
+} // namespace vel

@@ -1,0 +1,24 @@
+// The 3D window on the active series, with the CFD viewer's toolbar slot.
+
+#include "app/features/features.h"
+#include "app/features/row_helpers.h"
+#include "app/features/volume_windows.h"
+#include "app/main_window.h"
+#include "volume/ui/cfd_viewer.h"
+#include "volume/ui/window_prompts.h"
+
+namespace vel {
+
+void registerVolume3dFeature(FeatureContext& ctx) {
+    MainWindow& w = ctx.window;
+    VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    ctx.commands.add(buttonRow(cmd::kVr, [&w, &vw] {
+        const Viewer& v = w.viewer();
+        const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
+        if (s < 0) return;
+        openVrWindow(vw.vr, vw.vrSettings, nullptr, qtPrompts(), v.series[size_t(s)], true,
+                     [](VrWindow& window) { attachCfdViewer(window); });
+    }));
+}
+
+} // namespace vel
