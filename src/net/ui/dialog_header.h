@@ -1,7 +1,8 @@
 #pragma once
 // The frame and header of the network dialogs: background, border, the title and the close mark.
 
-#include "net/ui/link_colours.h"
+#include "view/faces.h"
+#include "view/theme_colours.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -10,7 +11,7 @@ namespace vel {
 
 // Fills the window, draws its border, the title from `titleX` across a header of `headerHeight`,
 // and the close mark in `closeRect` (highlighted when hovered).
-void drawDialogHeader(QPainter& p, const QWidget& window, const LinkColours& colours, const QString& title,
+void drawDialogHeader(QPainter& p, const QWidget& window, const ThemeColours& colours, const QString& title,
                       int titleX, int headerHeight, const QRect& closeRect, bool closeHovered);
 
 } // namespace vel

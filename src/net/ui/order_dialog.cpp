@@ -42,7 +42,7 @@ OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, const Ser
     key_ = settings.key;
     const auto makeEdit = [&](int boxTop, const std::string& value) {
         auto* edit = new QLineEdit(this);
-        edit->setFont(linkFont(13));
+        edit->setFont(interfaceFont(13));
         edit->setFrame(false);
         edit->setFocusPolicy(Qt::ClickFocus); // no control takes the focus when the dialog opens
         edit->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;}")

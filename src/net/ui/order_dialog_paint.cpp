@@ -28,7 +28,7 @@ void OrderDialog::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, kSeparatorY, width(), 1), colours_.border);
 
     // Labels and edit boxes.
-    p.setFont(linkFont(13));
+    p.setFont(interfaceFont(13));
     p.setPen(colours_.dimText);
     p.drawText(kUrlLabel, Qt::AlignVCenter | Qt::AlignLeft, text("orderUrl"));
     p.drawText(kCommentLabel, Qt::AlignVCenter | Qt::AlignLeft, text("orderComment"));
@@ -44,7 +44,7 @@ void OrderDialog::paintEvent(QPaintEvent*) {
                p.fontMetrics().elidedText(status_, Qt::ElideRight, status.width()));
 
     // Close (Cancel while busy) and Send in the accent style; Send shows no hover while busy.
-    p.setFont(linkFont(15));
+    p.setFont(interfaceFont(15));
     p.setPen(colours_.border);
     p.setBrush(hover_ == kClose ? colours_.hover : colours_.face);
     p.drawRoundedRect(QRectF(closeButtonRect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
