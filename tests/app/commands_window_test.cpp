@@ -355,9 +355,12 @@ std::map<int, Case> expectations() {
                                  ASSERT_TRUE(vw && vw->embeddedVr);
                                  EXPECT_TRUE(vw->embeddedVr->isVisible());
                              }})};
-    for (int id : {ctx::kMaskLoad, ctx::kMaskSave, ctx::kMaskOverlay, ctx::kMaskPaint, ctx::kMaskOrder,
-                   ctx::kMaskFill, ctx::kMaskErase, ctx::kMaskBinary, ctx::kMaskSmart})
+    for (int id : {ctx::kMaskLoad, ctx::kMaskSave, ctx::kMaskOverlay, ctx::kMaskPaint, ctx::kMaskFill,
+                   ctx::kMaskErase, ctx::kMaskBinary})
         e[id] = {unavailable()};
+    // The order dialog in its two modes, on the volume of the active series.
+    e[ctx::kMaskOrder] = {opened("veldor_order: " + std::string(vel::lookupText("orderTitle")))};
+    e[ctx::kMaskSmart] = {opened("veldor_order: " + std::string(vel::lookupText("smTitle")))};
     for (int i = 0; i < 4; ++i) e[ctx::kMaskRadiusFirst + i] = {unavailable()};
     e[keycmd::kMaskEditing] = {status(vel::kNoMaskStatus)};
     e[cmd::kFusion] = {status(kNotAvailable)};

@@ -15,6 +15,7 @@ void registerFeatures(FeatureContext& ctx) {
     registerMprFeature(ctx);
     registerVolume3dFeature(ctx);
     registerMaskFeature(ctx);
+    registerCaseOrderFeature(ctx);
     registerDerivedFeature(ctx);
 }
 

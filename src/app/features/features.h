@@ -20,6 +20,7 @@ void registerPacsFeature(FeatureContext& ctx);       // PACS search
 void registerMprFeature(FeatureContext& ctx);        // MPR window, reformats, four-pane view
 void registerVolume3dFeature(FeatureContext& ctx);   // 3D window
 void registerMaskFeature(FeatureContext& ctx);       // segmentation mask
+void registerCaseOrderFeature(FeatureContext& ctx);  // case order and smart fill of the mask
 void registerDerivedFeature(FeatureContext& ctx);    // DSA, fusion, time-intensity curve
 
 // All of the above, in this order.

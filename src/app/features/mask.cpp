@@ -23,7 +23,7 @@ void registerMaskFeature(FeatureContext& ctx) {
     const std::pair<int, const char*> items[] = {
         {ctx::kMaskPaint, "maskPaint"},   {ctx::kMaskErase, "maskErase"}, {ctx::kMaskFill, "maskFill"},
         {ctx::kMaskLoad, "maskLoad"},     {ctx::kMaskSave, "maskSave"},   {ctx::kMaskOverlay, "maskOverlay"},
-        {ctx::kMaskBinary, "maskBinary"}, {ctx::kMaskSmart, "maskSmart"}, {ctx::kMaskOrder, "maskOrder"}};
+        {ctx::kMaskBinary, "maskBinary"}};
     for (const auto& [id, key] : items) t.add(unavailableRow(id, key));
     for (int i = 0; i < 4; ++i) {
         CommandRow r = unavailableRow(ctx::kMaskRadiusFirst + i);

@@ -14,6 +14,12 @@ namespace vel {
 
 namespace {
 
+PacsFilesHandler openInViewer(MainWindow& w) {
+    return [&w](const std::vector<std::filesystem::path>& files) { w.loadPaths(files); };
+}
+
+} // namespace
+
 PacsColours themePacsColours() {
     const Theme& t = currentTheme();
     PacsColours p;
@@ -22,12 +28,6 @@ PacsColours themePacsColours() {
     p.disabledText = p.dimText;
     return p;
 }
-
-PacsFilesHandler openInViewer(MainWindow& w) {
-    return [&w](const std::vector<std::filesystem::path>& files) { w.loadPaths(files); };
-}
-
-} // namespace
 
 void registerPacsFeature(FeatureContext& ctx) {
     MainWindow& w = ctx.window;

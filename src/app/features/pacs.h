@@ -1,5 +1,5 @@
 #pragma once
-// The PACS feature's part of the built-in self-test.
+// The PACS feature's colours, shared by the network dialogs, and its part of the built-in self-test.
 
 #include "net/ui/pacs_selftest.h"
 
@@ -9,6 +9,9 @@
 namespace vel {
 
 class MainWindow;
+
+// The network dialogs' colours in the current theme.
+PacsColours themePacsColours();
 
 // Drives the PACS dialog against `server` (the value of VELDOR_SELFTEST_PACS) and checks that the
 // downloaded study is shown; the dialog's settings go to `folder`, never to the user's pacs.ini.

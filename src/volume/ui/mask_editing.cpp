@@ -31,8 +31,9 @@ const Series* acquiredOf(const SeriesList& list, size_t index) {
     return source < 0 ? nullptr : &list[size_t(source)];
 }
 
-// The volume of the active series, built when needed; the "NIfTI" warning when it cannot be.
-bool ensureVolume(MaskCommandContext& ctx) {
+} // namespace
+
+bool ensureMaskVolume(MaskCommandContext& ctx) {
     const Series* s = activeSeries(ctx);
     if (s && ensureVolumeForSeries(ctx.volume.volume, ctx.volume.mask, ctx.volume.mprView, *s,
                                    ctx.windowCenter, ctx.windowWidth))
@@ -41,8 +42,6 @@ bool ensureVolume(MaskCommandContext& ctx) {
     return false;
 }
 
-} // namespace
-
 void toggleMaskEditMode(MaskCommandContext& ctx) {
     if (ctx.volume.edit.editMode) {
         ctx.volume.edit.editMode = false;
@@ -50,7 +49,7 @@ void toggleMaskEditMode(MaskCommandContext& ctx) {
         say(ctx, kEditOff);
         return;
     }
-    if (!ensureVolume(ctx)) return;
+    if (!ensureMaskVolume(ctx)) return;
     if (ctx.volume.mask.count != 0) ctx.volume.edit.showContour = true;
     ctx.volume.edit.floodArmed = false;
     setBrushOn(ctx.volume.brush, true);
@@ -91,17 +90,17 @@ bool maskRadiusChecked(const BrushState& brush, int item) {
 }
 
 void armMaskFill(MaskCommandContext& ctx) {
-    if (!ensureVolume(ctx)) return;
+    if (!ensureMaskVolume(ctx)) return;
     ctx.volume.edit.floodArmed = true;
     say(ctx, QStringLiteral("Заливка: кликните в полость на срезе"));
 }
 
 void loadMaskFromMenu(MaskCommandContext& ctx) {
-    if (ensureVolume(ctx)) loadMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
+    if (ensureMaskVolume(ctx)) loadMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
 }
 
 void saveMaskFromMenu(MaskCommandContext& ctx) {
-    if (ensureVolume(ctx)) saveMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
+    if (ensureMaskVolume(ctx)) saveMaskDialog(ctx.owner, ctx.volume, ctx.prompts);
 }
 
 bool editMaskAt(MaskCommandContext& ctx, size_t series, size_t image, float px, float py, float paneCenter,

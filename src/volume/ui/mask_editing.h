@@ -28,6 +28,10 @@ struct MaskCommandContext {
 
 inline constexpr int kMaskRadii[4] = {2, 5, 10, 20};
 
+// The volume of the active series, built when needed (the mask bound to it); false after the "NIfTI"
+// warning when it cannot be built.
+bool ensureMaskVolume(MaskCommandContext& ctx);
+
 // "Править маску": switches edit mode off, or builds the volume of the active series and on.
 void toggleMaskEditMode(MaskCommandContext& ctx);
 // The B key: toggles edit mode when a volume exists, without building anything.
