@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include <string>
+#include <unistd.h>
+
 namespace testing_support {
 
 class TempAppData {
@@ -14,7 +17,8 @@ class TempAppData {
     TempAppData() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = std::filesystem::temp_directory_path() /
-                (std::string("veldor-appdata-") + info->test_suite_name() + "-" + info->name());
+                (std::string("veldor-appdata-") + info->test_suite_name() + "-" + info->name() + "-" +
+                 std::to_string(getpid())); // builds of other checkouts run the same tests
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "VELDOR");
         setenv("LOCALAPPDATA", root_.c_str(), 1);
