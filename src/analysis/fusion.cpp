@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace vel {
 
@@ -23,6 +22,24 @@ bool hasGeometry(const Series& s) {
     return std::all_of(s.images.begin(), s.images.end(), [](const DicomImage& im) {
         return im.hasPosition && im.hasOrientation && im.pixelSpacingX > 0 && im.pixelSpacingY > 0;
     });
+}
+
+// Modality values of `count` pixels from pixel `first` on, the pixel layout chosen once per row
+// rather than per pixel; the same values as pixelValue.
+void modalityRow(const DicomImage& im, size_t first, size_t count, float* out) {
+    const uint8_t* p = im.pixels.data();
+    const float slope = im.rescaleSlope, intercept = im.rescaleIntercept;
+    const auto fill = [&](auto stored) {
+        for (size_t j = 0; j < count; ++j) out[j] = modalityValue(float(stored(first + j)), slope, intercept);
+    };
+    if (im.bitsAllocated == 8 && im.pixelSigned)
+        fill([p](size_t j) { return int32_t(int8_t(p[j])); });
+    else if (im.bitsAllocated == 8)
+        fill([p](size_t j) { return int32_t(p[j]); });
+    else if (im.pixelSigned)
+        fill([p](size_t j) { return int32_t(int16_t(getU16le(p + 2 * j))); });
+    else
+        fill([p](size_t j) { return int32_t(getU16le(p + 2 * j)); });
 }
 
 // Grey of the base pixel through the base image's window, 0 … 255.
@@ -67,60 +84,109 @@ DicomImage colourCopy(const DicomImage& base) {
     return out;
 }
 
-DicomImage fusedByIndex(const DicomImage& base, const DicomImage& overlay, const ValueRange& r, float range,
-                        const HotIron& mix) {
+// One output image, filled row by row: the base grey of a row, then the overlay's place in its
+// range for each pixel from `place(row, places)` (negative where there is no overlay), then the mix.
+template <typename Place>
+DicomImage fusedRows(const DicomImage& base, const HotIron& mix, const Place& place) {
     DicomImage out = colourCopy(base);
     const BaseGrey grey(base);
-    const size_t count = size_t(base.rows) * base.columns;
-    for (size_t j = 0; j < count; ++j)
-        mix.put(out.pixels.data() + 4 * j, grey(pixelValue(base, j)),
-                (pixelValue(overlay, j) - r.lo) / range);
+    std::vector<float> greys(base.columns), places(base.columns);
+    for (uint32_t row = 0; row < base.rows; ++row) {
+        const size_t first = size_t(row) * base.columns;
+        modalityRow(base, first, base.columns, greys.data());
+        for (float& g : greys) g = grey(g);
+        place(row, places.data());
+        uint8_t* dst = out.pixels.data() + 4 * first;
+        for (uint32_t col = 0; col < base.columns; ++col) mix.put(dst + 4 * col, greys[col], places[col]);
+    }
     return out;
+}
+
+DicomImage fusedByIndex(const DicomImage& base, const DicomImage& overlay, const ValueRange& r, float range,
+                        const HotIron& mix) {
+    return fusedRows(base, mix, [&](uint32_t row, float* places) {
+        modalityRow(overlay, size_t(row) * base.columns, base.columns, places);
+        for (uint32_t col = 0; col < base.columns; ++col) places[col] = (places[col] - r.lo) / range;
+    });
 }
 
 // Modality values of an overlay image, read once for the many base pixels that sample them.
 std::vector<float> modalityValues(const DicomImage& o) {
     std::vector<float> out(size_t(o.rows) * o.columns);
-    for (size_t j = 0; j < out.size(); ++j) out[j] = pixelValue(o, j);
+    modalityRow(o, 0, out.size(), out.data());
     return out;
 }
 
-// Bilinear modality value of the overlay at pixel coordinates (u, v); nullopt outside the image.
-std::optional<float> sampleAt(const DicomImage& o, const std::vector<float>& values, double u, double v) {
-    if (!(u >= -0.5 && v >= -0.5 && u <= o.columns - 0.5 && v <= o.rows - 0.5)) return std::nullopt;
-    const double cu = std::clamp(u, 0.0, double(o.columns - 1)), cv = std::clamp(v, 0.0, double(o.rows - 1));
-    const auto x0 = size_t(cu), y0 = size_t(cv);
-    const size_t x1 = std::min<size_t>(x0 + 1, o.columns - 1), y1 = std::min<size_t>(y0 + 1, o.rows - 1);
-    const float fx = float(cu - double(x0)), fy = float(cv - double(y0));
-    const auto at = [&](size_t x, size_t y) { return values[y * o.columns + x]; };
-    const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
-    const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
-    return top + (bottom - top) * fy;
-}
+// Where base pixels fall in the overlay: overlay pixel coordinates are linear in the base column and
+// row, u = (u0 + uc·col) + ur·row and likewise v; the column terms are worked out once per image.
+struct OverlayMapping {
+    std::vector<double> uCol, vCol;
+    double ur, vr;
+    OverlayMapping(const DicomImage& base, const DicomImage& overlay) {
+        const Vec3 rowB = vec(base.rowCosine), colB = vec(base.columnCosine);
+        const Vec3 rowO = vec(overlay.rowCosine), colO = vec(overlay.columnCosine);
+        const Vec3 offset = minus(vec(base.imagePosition), vec(overlay.imagePosition));
+        const double u0 = dot(offset, rowO) / overlay.pixelSpacingX,
+                     v0 = dot(offset, colO) / overlay.pixelSpacingY;
+        const double uc = dot(rowB, rowO) * base.pixelSpacingX / overlay.pixelSpacingX;
+        const double vc = dot(rowB, colO) * base.pixelSpacingX / overlay.pixelSpacingY;
+        ur = dot(colB, rowO) * base.pixelSpacingY / overlay.pixelSpacingX;
+        vr = dot(colB, colO) * base.pixelSpacingY / overlay.pixelSpacingY;
+        for (uint32_t col = 0; col < base.columns; ++col) {
+            uCol.push_back(u0 + uc * col);
+            vCol.push_back(v0 + vc * col);
+        }
+    }
+};
+
+// Bilinear weights along one overlay axis for a row of base pixels: the lower sample, the step to
+// the upper one (0 at the last sample), the fraction, and whether the coordinate lies on the image.
+struct AxisSamples {
+    std::vector<int> lower, step;
+    std::vector<float> fraction;
+    std::vector<uint8_t> inside;
+
+    explicit AxisSamples(size_t n) : lower(n), step(n), fraction(n), inside(n) {}
+
+    // Coordinates coord[i] + shift on an axis of `size` samples.
+    void fill(const std::vector<double>& coord, double shift, int size) {
+        for (size_t i = 0; i < coord.size(); ++i) {
+            const double c = coord[i] + shift;
+            inside[i] = c >= -0.5 && c <= size - 0.5;
+            const double clamped = std::clamp(c, 0.0, double(size - 1));
+            lower[i] = int(clamped); // clamped ≥ 0: truncation is the floor
+            step[i] = lower[i] + 1 < size ? 1 : 0;
+            fraction[i] = float(clamped - double(lower[i]));
+        }
+    }
+};
 
 DicomImage fusedByGeometry(const DicomImage& base, const DicomImage& overlay, const ValueRange& r,
                            float range, const HotIron& mix) {
-    DicomImage out = colourCopy(base);
-    const BaseGrey grey(base);
+    const OverlayMapping map(base, overlay);
     const std::vector<float> values = modalityValues(overlay);
-    const Vec3 rowB = vec(base.rowCosine), colB = vec(base.columnCosine);
-    const Vec3 rowO = vec(overlay.rowCosine), colO = vec(overlay.columnCosine);
-    const Vec3 offset = minus(vec(base.imagePosition), vec(overlay.imagePosition));
-    // Overlay pixel coordinates are linear in the base column and row.
-    const double u0 = dot(offset, rowO) / overlay.pixelSpacingX,
-                 v0 = dot(offset, colO) / overlay.pixelSpacingY;
-    const double uc = dot(rowB, rowO) * base.pixelSpacingX / overlay.pixelSpacingX;
-    const double vc = dot(rowB, colO) * base.pixelSpacingX / overlay.pixelSpacingY;
-    const double ur = dot(colB, rowO) * base.pixelSpacingY / overlay.pixelSpacingX;
-    const double vr = dot(colB, colO) * base.pixelSpacingY / overlay.pixelSpacingY;
-    for (uint32_t row = 0; row < base.rows; ++row)
+    const int columns = int(overlay.columns), rows = int(overlay.rows);
+    AxisSamples u(base.columns), v(base.columns);
+    // An overlay in the base plane's axes (the usual case) has u independent of the row.
+    const bool uByColumnOnly = map.ur == 0.0;
+    if (uByColumnOnly) u.fill(map.uCol, 0.0, columns);
+    return fusedRows(base, mix, [&](uint32_t row, float* places) {
+        if (!uByColumnOnly) u.fill(map.uCol, map.ur * row, columns);
+        v.fill(map.vCol, map.vr * row, rows);
         for (uint32_t col = 0; col < base.columns; ++col) {
-            const size_t j = size_t(row) * base.columns + col;
-            const std::optional<float> o =
-                sampleAt(overlay, values, u0 + uc * col + ur * row, v0 + vc * col + vr * row);
-            mix.put(out.pixels.data() + 4 * j, grey(pixelValue(base, j)), o ? (*o - r.lo) / range : -1.0f);
+            if (!(u.inside[col] & v.inside[col])) {
+                places[col] = -1.0f;
+                continue;
+            }
+            const float* top = values.data() + size_t(v.lower[col]) * size_t(columns) + u.lower[col];
+            const float* bottom = top + size_t(v.step[col]) * size_t(columns);
+            const int dx = u.step[col];
+            const float fx = u.fraction[col];
+            const float upper = top[0] + (top[dx] - top[0]) * fx;
+            const float lower = bottom[0] + (bottom[dx] - bottom[0]) * fx;
+            places[col] = (upper + (lower - upper) * v.fraction[col] - r.lo) / range;
         }
-    return out;
+    });
 }
 
 // For each base image the overlay image nearest along the base normal, or -1 when the base image
@@ -156,9 +222,7 @@ ValueRange seriesValueRange(const Series& series) {
     float lo = 1e30f, hi = -1e30f;
     for (const DicomImage& im : series.images) {
         if (!hasGreyPixels(im)) continue;
-        const size_t count = size_t(im.rows) * im.columns;
-        for (size_t j = 0; j < count; ++j) {
-            const float v = pixelValue(im, j);
+        for (const float v : modalityValues(im)) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
