@@ -14,6 +14,7 @@ namespace vel {
 FxWindow::FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const QString& headerTitle)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), header_(headerTitle) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setObjectName(QStringLiteral("veldor_fx"));
     setWindowTitle(windowTitle);
     setFixedSize(client);
     setMouseTracking(true);
