@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vel {
 
@@ -24,48 +25,72 @@ bool hasGeometry(const Series& s) {
     });
 }
 
-// Modality values of `count` pixels from pixel `first` on, the pixel layout chosen once per row
-// rather than per pixel; the same values as pixelValue.
-void modalityRow(const DicomImage& im, size_t first, size_t count, float* out) {
+// Calls f(k, stored value) for the `count` pixels from pixel `first` on, the pixel layout chosen
+// once rather than per pixel; the same values as storedValue.
+template <typename F> void forEachStored(const DicomImage& im, size_t first, size_t count, F&& f) {
     const uint8_t* p = im.pixels.data();
-    const float slope = im.rescaleSlope, intercept = im.rescaleIntercept;
-    const auto fill = [&](auto stored) {
-        for (size_t j = 0; j < count; ++j) out[j] = modalityValue(float(stored(first + j)), slope, intercept);
+    const auto run = [&](auto stored) {
+        for (size_t k = 0; k < count; ++k) f(k, stored(first + k));
     };
     if (im.bitsAllocated == 8 && im.pixelSigned)
-        fill([p](size_t j) { return int32_t(int8_t(p[j])); });
+        run([p](size_t j) { return int32_t(int8_t(p[j])); });
     else if (im.bitsAllocated == 8)
-        fill([p](size_t j) { return int32_t(p[j]); });
+        run([p](size_t j) { return int32_t(p[j]); });
     else if (im.pixelSigned)
-        fill([p](size_t j) { return int32_t(int16_t(getU16le(p + 2 * j))); });
+        run([p](size_t j) { return int32_t(int16_t(getU16le(p + 2 * j))); });
     else
-        fill([p](size_t j) { return int32_t(getU16le(p + 2 * j)); });
+        run([p](size_t j) { return int32_t(getU16le(p + 2 * j)); });
 }
 
-// Grey of the base pixel through the base image's window, 0 … 255.
-struct BaseGrey {
-    float low, width;
-    bool invert;
-    explicit BaseGrey(const DicomImage& b)
-        : low(b.windowCenter - b.windowWidth / 2), width(std::max(1.0f, b.windowWidth)),
-          invert(b.monochrome1) {}
-    float operator()(float value) const {
-        const float g = std::clamp((value - low) / width, 0.0f, 1.0f);
-        return (invert ? 1.0f - g : g) * 255.0f;
+// Modality values of `count` pixels from pixel `first` on; the same values as pixelValue.
+void modalityRow(const DicomImage& im, size_t first, size_t count, float* out) {
+    const float slope = im.rescaleSlope, intercept = im.rescaleIntercept;
+    forEachStored(im, first, count,
+                  [&](size_t k, int32_t v) { out[k] = modalityValue(float(v), slope, intercept); });
+}
+
+// Colour mixing of one pixel: h is the overlay's place in its range (0 … 1), or negative for none;
+// g the base grey (0 … 255) already weighted by 1 − alpha.
+struct HotIron {
+    float alpha;
+    void put(uint8_t* rgba, float g, float h) const {
+        const float t = std::clamp(h, 0.0f, 1.0f) * 3.0f;
+        const auto channel = [&](float ramp) { return uint8_t(std::min(255.0f, ramp * 255.0f * alpha + g)); };
+        // Green and blue start in the upper thirds; below them a channel is the grey alone, which
+        // most pixels of an overlay with a few hot spots are.
+        const uint8_t grey = uint8_t(std::min(255.0f, g));
+        rgba[0] = channel(std::min(t, 1.0f));
+        rgba[1] = t > 1.0f ? channel(t - 1.0f) : grey;
+        rgba[2] = t > 2.0f ? channel(t - 2.0f) : grey;
+        rgba[3] = 255;
     }
 };
 
-// Colour mixing of one pixel: h is the overlay's place in its range (0 … 1), or negative for none.
-struct HotIron {
-    float alpha;
-    void put(uint8_t* rgba, float grey, float h) const {
-        const float g = grey * (1.0f - alpha);
-        const float t = std::clamp(h, 0.0f, 1.0f) * 3.0f;
-        rgba[0] = uint8_t(std::min(255.0f, std::min(t, 1.0f) * 255.0f * alpha + g));
-        rgba[1] = uint8_t(std::min(255.0f, std::max(t - 1.0f, 0.0f) * 255.0f * alpha + g));
-        rgba[2] = uint8_t(std::min(255.0f, std::max(t - 2.0f, 0.0f) * 255.0f * alpha + g));
-        rgba[3] = 255;
+// The weighted base grey of every stored value the base image holds: its modality value through
+// the image's own window (MONOCHROME1 inverted), 0 … 255, times 1 − alpha. A table over the image's
+// stored range spares the division per pixel; a 512 × 512 image rarely spans more than a few
+// thousand values.
+class GreyTable {
+  public:
+    GreyTable(const DicomImage& b, float alpha) {
+        const size_t count = size_t(b.rows) * b.columns;
+        int32_t hi = std::numeric_limits<int32_t>::min();
+        lo_ = std::numeric_limits<int32_t>::max();
+        forEachStored(b, 0, count, [&](size_t, int32_t v) {
+            lo_ = std::min(lo_, v);
+            hi = std::max(hi, v);
+        });
+        const float low = b.windowCenter - b.windowWidth / 2, width = std::max(1.0f, b.windowWidth);
+        for (int32_t v = lo_; v <= hi; ++v) {
+            const float g = std::clamp((modalityValue(float(v), b) - low) / width, 0.0f, 1.0f);
+            table_.push_back((b.monochrome1 ? 1.0f - g : g) * 255.0f * (1.0f - alpha));
+        }
     }
+    float operator[](int32_t stored) const { return table_[size_t(stored - lo_)]; }
+
+  private:
+    int32_t lo_;
+    std::vector<float> table_;
 };
 
 DicomImage colourCopy(const DicomImage& base) {
@@ -89,12 +114,11 @@ DicomImage colourCopy(const DicomImage& base) {
 template <typename Place>
 DicomImage fusedRows(const DicomImage& base, const HotIron& mix, const Place& place) {
     DicomImage out = colourCopy(base);
-    const BaseGrey grey(base);
+    const GreyTable grey(base, mix.alpha);
     std::vector<float> greys(base.columns), places(base.columns);
     for (uint32_t row = 0; row < base.rows; ++row) {
         const size_t first = size_t(row) * base.columns;
-        modalityRow(base, first, base.columns, greys.data());
-        for (float& g : greys) g = grey(g);
+        forEachStored(base, first, base.columns, [&](size_t k, int32_t v) { greys[k] = grey[v]; });
         place(row, places.data());
         uint8_t* dst = out.pixels.data() + 4 * first;
         for (uint32_t col = 0; col < base.columns; ++col) mix.put(dst + 4 * col, greys[col], places[col]);
@@ -121,7 +145,7 @@ std::vector<float> modalityValues(const DicomImage& o) {
 // row, u = (u0 + uc·col) + ur·row and likewise v; the column terms are worked out once per image.
 struct OverlayMapping {
     std::vector<double> uCol, vCol;
-    double ur, vr;
+    double ur, vc, vr;
     OverlayMapping(const DicomImage& base, const DicomImage& overlay) {
         const Vec3 rowB = vec(base.rowCosine), colB = vec(base.columnCosine);
         const Vec3 rowO = vec(overlay.rowCosine), colO = vec(overlay.columnCosine);
@@ -129,7 +153,7 @@ struct OverlayMapping {
         const double u0 = dot(offset, rowO) / overlay.pixelSpacingX,
                      v0 = dot(offset, colO) / overlay.pixelSpacingY;
         const double uc = dot(rowB, rowO) * base.pixelSpacingX / overlay.pixelSpacingX;
-        const double vc = dot(rowB, colO) * base.pixelSpacingX / overlay.pixelSpacingY;
+        vc = dot(rowB, colO) * base.pixelSpacingX / overlay.pixelSpacingY;
         ur = dot(colB, rowO) * base.pixelSpacingY / overlay.pixelSpacingX;
         vr = dot(colB, colO) * base.pixelSpacingY / overlay.pixelSpacingY;
         for (uint32_t col = 0; col < base.columns; ++col) {
@@ -148,9 +172,9 @@ struct AxisSamples {
 
     explicit AxisSamples(size_t n) : lower(n), step(n), fraction(n), inside(n) {}
 
-    // Coordinates coord[i] + shift on an axis of `size` samples.
-    void fill(const std::vector<double>& coord, double shift, int size) {
-        for (size_t i = 0; i < coord.size(); ++i) {
+    // The first n coordinates coord[i] + shift on an axis of `size` samples.
+    void fill(const std::vector<double>& coord, size_t n, double shift, int size) {
+        for (size_t i = 0; i < n; ++i) {
             const double c = coord[i] + shift;
             inside[i] = c >= -0.5 && c <= size - 0.5;
             const double clamped = std::clamp(c, 0.0, double(size - 1));
@@ -167,24 +191,27 @@ DicomImage fusedByGeometry(const DicomImage& base, const DicomImage& overlay, co
     const std::vector<float> values = modalityValues(overlay);
     const int columns = int(overlay.columns), rows = int(overlay.rows);
     AxisSamples u(base.columns), v(base.columns);
-    // An overlay in the base plane's axes (the usual case) has u independent of the row.
-    const bool uByColumnOnly = map.ur == 0.0;
-    if (uByColumnOnly) u.fill(map.uCol, 0.0, columns);
+    // An overlay in the base plane's axes (the usual case) has u independent of the row and v
+    // independent of the column: u is worked out once, and v once per row.
+    const bool uByColumnOnly = map.ur == 0.0, vByRowOnly = map.vc == 0.0;
+    const size_t vCount = vByRowOnly ? 1 : base.columns, vStride = vByRowOnly ? 0 : 1;
+    if (uByColumnOnly) u.fill(map.uCol, base.columns, 0.0, columns);
     return fusedRows(base, mix, [&](uint32_t row, float* places) {
-        if (!uByColumnOnly) u.fill(map.uCol, map.ur * row, columns);
-        v.fill(map.vCol, map.vr * row, rows);
+        if (!uByColumnOnly) u.fill(map.uCol, base.columns, map.ur * row, columns);
+        v.fill(map.vCol, vCount, map.vr * row, rows);
         for (uint32_t col = 0; col < base.columns; ++col) {
-            if (!(u.inside[col] & v.inside[col])) {
+            const size_t vi = col * vStride;
+            if (!(u.inside[col] & v.inside[vi])) {
                 places[col] = -1.0f;
                 continue;
             }
-            const float* top = values.data() + size_t(v.lower[col]) * size_t(columns) + u.lower[col];
-            const float* bottom = top + size_t(v.step[col]) * size_t(columns);
+            const float* top = values.data() + size_t(v.lower[vi]) * size_t(columns) + u.lower[col];
+            const float* bottom = top + size_t(v.step[vi]) * size_t(columns);
             const int dx = u.step[col];
             const float fx = u.fraction[col];
             const float upper = top[0] + (top[dx] - top[0]) * fx;
             const float lower = bottom[0] + (bottom[dx] - bottom[0]) * fx;
-            places[col] = (upper + (lower - upper) * v.fraction[col] - r.lo) / range;
+            places[col] = (upper + (lower - upper) * v.fraction[vi] - r.lo) / range;
         }
     });
 }
