@@ -94,10 +94,10 @@ void addLayoutRows(CommandTable& t, Viewer& v) {
 
 void addSyncRows(CommandTable& t, Viewer& v) {
     unsigned& sync = v.view.sync;
-    t.add(row(cmd::kSync, {}, [&sync] { sync = sync ? 0 : kSyncAll; }));
+    t.add(row(cmd::kSync, {}, [&sync] { sync = sync ? 0u : unsigned(kSyncAll); }));
     t.add(checkedRow(
         cmd::kSyncSeries, "syncSeries", [&sync] { return sync == kSyncAll; },
-        [&sync] { sync = sync == kSyncAll ? 0 : kSyncAll; }));
+        [&sync] { sync = sync == kSyncAll ? 0u : unsigned(kSyncAll); }));
     const std::pair<int, unsigned> flags[] = {
         {cmd::kSyncPos, kSyncPos}, {cmd::kSyncZoom, kSyncZoom}, {cmd::kSyncWl, kSyncWl}};
     const char* keys[] = {"syncPos", "syncZoom", "syncWl"};
