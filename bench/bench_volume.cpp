@@ -1,9 +1,11 @@
 // Volume costs on synthetic data: buildVolume and both reformat series of a 512 x 512 x 600 CT
-// series, a flood fill of 3,000,000 voxels, and marching cubes on a 512 x 512 x 300 grid.
-// Prints the best of three runs of each.
+// series, the reformats of a 512 x 512 x 300 series built on a worker as after a load, a flood
+// fill of 3,000,000 voxels, and marching cubes on a 512 x 512 x 300 grid. Prints the best of three
+// runs of each.
 
 #include "volume/marching_cubes.h"
 #include "volume/mask_fill.h"
+#include "volume/reformat_build.h"
 #include "volume/reformat_series.h"
 #include "volume/volume_build.h"
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 using namespace vel;
 
@@ -82,6 +85,21 @@ int main() {
     std::printf(
         "both reformat series 512x512x600:   %.3f s (cell volume %.3f, coronal %.3f, sagittal %.3f)\n",
         cellTime + coronal + sagittal, cellTime, coronal, sagittal);
+
+    // As after a load: planned on this thread, sampled and cut on the worker, handed over when ready.
+    const Series loaded = syntheticSeries(300);
+    double startTime = 0;
+    const double ready = bestSeconds([&] {
+        ReformatBuilder builder;
+        std::promise<void> done;
+        const auto t0 = std::chrono::steady_clock::now();
+        builder.start(loaded, 1, [&] { done.set_value(); });
+        startTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        done.get_future().wait();
+        builder.take();
+    });
+    std::printf("reformats of 512x512x300 on a worker: %.3f s to ready (%.4f s of it on the caller)\n", ready,
+                startTime);
 
     // A 200 x 150 x 100 box of soft tissue: exactly 3,000,000 voxels, the most a fill may add.
     Volume box;

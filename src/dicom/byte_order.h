@@ -27,6 +27,11 @@ inline void putU32le(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 0; shift <= 24; shift += 8) out.push_back(uint8_t(v >> shift));
 }
 
+inline void setU16le(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
 inline void patchU16be(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at] = uint8_t(v >> 8);
     out[at + 1] = uint8_t(v);

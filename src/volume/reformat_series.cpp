@@ -1,5 +1,9 @@
 #include "volume/reformat_series.h"
 
+#include "dicom/byte_order.h"
+#include "volume/parallel_rows.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vel {
@@ -7,6 +11,12 @@ namespace {
 
 const char* uidSuffix(ReformatKind kind) { return kind == ReformatKind::coronal ? "-COR" : "-SAG"; }
 const char* nameSuffix(ReformatKind kind) { return kind == ReformatKind::coronal ? " Cor" : " Sag"; }
+
+bool hasSeriesWithUid(const SeriesList& list, const std::string& uid) {
+    for (const Series& s : list)
+        if (!s.images.empty() && s.images.front().seriesUid == uid) return true;
+    return false;
+}
 
 DicomImage reformatHeader(const CellVolume& cell, const DicomImage& src, ReformatKind kind, int32_t i) {
     const bool coronal = kind == ReformatKind::coronal;
@@ -42,14 +52,41 @@ DicomImage reformatHeader(const CellVolume& cell, const DicomImage& src, Reforma
     return im;
 }
 
+// Coronal image y, row of slice z, is cell row (y, z) as it lies in memory: slices go to every core.
+void cutCoronal(const CellVolume& cell, const std::vector<uint8_t*>& pixels, bool normalDown) {
+    const size_t columns = size_t(cell.sizeX);
+    forEachRowParallel(cell.sizeZ, [&](int z) {
+        const size_t row = size_t(normalDown ? z : cell.sizeZ - 1 - z);
+        const int16_t* in = cell.voxels.data() + size_t(z) * size_t(cell.sizeX) * size_t(cell.sizeY);
+        for (int32_t y = 0; y < cell.sizeY; ++y) {
+            uint8_t* p = pixels[size_t(y)] + row * columns * 2;
+            for (int32_t x = 0; x < cell.sizeX; ++x, p += 2) setU16le(p, uint16_t(*in++));
+        }
+    });
+}
+
+// Sagittal image x, row of slice z, is a column of that cell slice: read across the slice (which
+// stays in cache) and written along the image row. Filling several images at one offset instead
+// makes their lines compete for one cache set and runs several times slower.
+void cutSagittal(const CellVolume& cell, const std::vector<uint8_t*>& pixels, bool normalDown, bool mirrorY) {
+    const size_t columns = size_t(cell.sizeY), stride = size_t(cell.sizeX);
+    forEachRowParallel(cell.sizeZ, [&](int z) {
+        const size_t row = size_t(normalDown ? z : cell.sizeZ - 1 - z);
+        const int16_t* slice = cell.voxels.data() + size_t(z) * stride * size_t(cell.sizeY);
+        for (int32_t x = 0; x < cell.sizeX; ++x) {
+            uint8_t* p = pixels[size_t(x)] + row * columns * 2;
+            for (size_t c = 0; c < columns; ++c, p += 2) {
+                const size_t y = mirrorY ? columns - 1 - c : c;
+                setU16le(p, uint16_t(slice[y * stride + size_t(x)]));
+            }
+        }
+    });
+}
+
 } // namespace
 
-// The cell volume is read once in memory order and each voxel written to its place in the image
-// of its row (coronal) or column (sagittal), which keeps both kinds cache-friendly.
 std::vector<DicomImage> makeReformatSeries(const CellVolume& cell, const DicomImage& src, ReformatKind kind) {
     const bool coronal = kind == ReformatKind::coronal;
-    const bool normalDown = src.sliceNormal[2] < 0;
-    const bool mirrorY = src.columnCosineY < 0;
     const int32_t count = coronal ? cell.sizeY : cell.sizeX;
     std::vector<DicomImage> images;
     images.reserve(size_t(count));
@@ -59,59 +96,76 @@ std::vector<DicomImage> makeReformatSeries(const CellVolume& cell, const DicomIm
         images.back().pixels.resize(images.back().frameBytes());
         pixels.push_back(images.back().pixels.data());
     }
-    const size_t columns = coronal ? size_t(cell.sizeX) : size_t(cell.sizeY);
-    const int16_t* in = cell.voxels.data();
-    for (int32_t z = 0; z < cell.sizeZ; ++z) {
-        const size_t row = size_t(normalDown ? z : cell.sizeZ - 1 - z);
-        for (int32_t y = 0; y < cell.sizeY; ++y) {
-            const size_t c = size_t(mirrorY ? cell.sizeY - 1 - y : y);
-            for (int32_t x = 0; x < cell.sizeX; ++x) {
-                const uint16_t v = uint16_t(*in++);
-                uint8_t* p = coronal ? pixels[size_t(y)] + (row * columns + size_t(x)) * 2
-                                     : pixels[size_t(x)] + (row * columns + c) * 2;
-                p[0] = uint8_t(v & 0xFF);
-                p[1] = uint8_t(v >> 8);
-            }
-        }
-    }
+    const bool normalDown = src.sliceNormal[2] < 0;
+    if (coronal)
+        cutCoronal(cell, pixels, normalDown);
+    else
+        cutSagittal(cell, pixels, normalDown, src.columnCosineY < 0);
     return images;
 }
 
-std::vector<size_t> appendReformatSeries(SeriesList& list, size_t sourceIndex) {
+ReformatPair makeReformatPair(const CellVolume& cell, const DicomImage& sourceFirstImage) {
+    ReformatPair pair;
+    pair.sourceUid = sourceFirstImage.seriesUid;
+    pair.gridX = cell.sizeX;
+    pair.gridY = cell.sizeY;
+    pair.gridZ = cell.sizeZ;
+    pair.coronal = makeReformatSeries(cell, sourceFirstImage, ReformatKind::coronal);
+    pair.sagittal = makeReformatSeries(cell, sourceFirstImage, ReformatKind::sagittal);
+    return pair;
+}
+
+DicomImage reformatSourceHeader(const Series& source) {
+    DicomImage head;
+    if (source.images.empty()) return head;
+    head = source.images.front();
+    head.pixels = {};
+    head.tags = {};
+    return head;
+}
+
+bool hasReformats(const SeriesList& list, size_t sourceIndex) {
+    if (sourceIndex >= list.size() || list[sourceIndex].images.empty()) return false;
+    const std::string& uid = list[sourceIndex].images.front().seriesUid;
+    return hasSeriesWithUid(list, uid + uidSuffix(ReformatKind::coronal)) &&
+           hasSeriesWithUid(list, uid + uidSuffix(ReformatKind::sagittal));
+}
+
+std::vector<size_t> appendReformatPair(SeriesList& list, size_t sourceIndex, ReformatPair pair) {
     std::vector<size_t> created;
-    if (sourceIndex >= list.size() || list[sourceIndex].reformatted) return created;
-    std::optional<CellVolume> cell = buildCellVolume(list[sourceIndex]);
-    if (!cell) return created;
+    if (sourceIndex >= list.size() || list[sourceIndex].reformatted || list[sourceIndex].images.empty() ||
+        list[sourceIndex].images.front().seriesUid != pair.sourceUid)
+        return created;
     // The reformats find their source by id; a list no viewer has numbered yet gets one here.
     if (list[sourceIndex].id == 0) list[sourceIndex].id = unusedSeriesId(list);
-    const DicomImage first = [&] {
-        DicomImage head = list[sourceIndex].images.front();
-        head.pixels = {};
-        head.tags = {};
-        return head;
-    }();
     for (ReformatKind kind : {ReformatKind::coronal, ReformatKind::sagittal}) {
-        const std::string uid = first.seriesUid + uidSuffix(kind);
-        bool exists = false;
-        for (const Series& s : list)
-            if (!s.images.empty() && s.images.front().seriesUid == uid) exists = true;
-        if (exists) continue;
+        std::vector<DicomImage>& images = kind == ReformatKind::coronal ? pair.coronal : pair.sagittal;
+        if (images.empty() || hasSeriesWithUid(list, pair.sourceUid + uidSuffix(kind))) continue;
         Series out;
-        out.images = makeReformatSeries(*cell, first, kind);
+        out.images = std::move(images);
         out.name = out.images.front().seriesDescription;
         out.reformatted = true;
         out.sourceId = list[sourceIndex].id;
-        out.gridX = cell->sizeX;
-        out.gridY = cell->sizeY;
-        out.gridZ = cell->sizeZ;
+        out.gridX = pair.gridX;
+        out.gridY = pair.gridY;
+        out.gridZ = pair.gridZ;
         list.push_back(std::move(out));
         created.push_back(list.size() - 1);
     }
     Series& source = list[sourceIndex];
-    source.gridX = cell->sizeX;
-    source.gridY = cell->sizeY;
-    source.gridZ = cell->sizeZ;
+    source.gridX = pair.gridX;
+    source.gridY = pair.gridY;
+    source.gridZ = pair.gridZ;
     return created;
+}
+
+std::vector<size_t> appendReformatSeries(SeriesList& list, size_t sourceIndex) {
+    if (sourceIndex >= list.size() || list[sourceIndex].reformatted || hasReformats(list, sourceIndex))
+        return {};
+    const std::optional<CellVolume> cell = buildCellVolume(list[sourceIndex]);
+    if (!cell) return {};
+    return appendReformatPair(list, sourceIndex,
+                              makeReformatPair(*cell, reformatSourceHeader(list[sourceIndex])));
 }
 
 } // namespace vel
