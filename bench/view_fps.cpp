@@ -1,10 +1,15 @@
 // Frames per second while stepping through a series: one 1600x900 pane and six panes, drawn with
-// OpenGL and with the CPU path. Needs a display (run under xvfb-run).
+// OpenGL and with the CPU path; and in the four-pane reformat view (acquired, coronal, sagittal),
+// stepping against moving the pointer with the cross-reference lines on. Needs a display (run
+// under xvfb-run).
 
 #include "dicom/dicom_reader.h"
+#include "view/cross_reference.h"
 #include "view/gl_display.h"
 #include "view/pane_geometry.h"
+#include "view/reformat_panes.h"
 #include "view/viewport.h"
+#include "volume/reformat_series.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +21,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -68,13 +74,9 @@ vel::Series loadSeries(const std::filesystem::path& folder) {
     return s;
 }
 
-Rate measure(bool gl, int layout, vel::Viewer& viewer) {
-    vel::ShellStyle style;
-    NoInput input;
-    viewer.view = vel::ViewState{};
-    vel::setLayout(viewer.view, layout);
-    for (auto& s : viewer.view.paneSeries) s = 0;
-    vel::resetView(viewer.view, viewer.series);
+// A 1600x900 viewport on the viewer as it is, shown and with its textures made.
+std::unique_ptr<vel::Viewport> showViewport(bool gl, vel::Viewer& viewer, const vel::ShellStyle& style,
+                                            NoInput& input) {
     auto vp = vel::makeViewport(gl, viewer, style, input, nullptr);
     QWidget* w = vp->widget();
     w->resize(1600, 900);
@@ -86,8 +88,51 @@ Rate measure(bool gl, int layout, vel::Viewer& viewer) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     vp->createResources(viewer.series);
     w->repaint();
+    return vp;
+}
+
+Rate measure(bool gl, int layout, vel::Viewer& viewer) {
+    vel::ShellStyle style;
+    NoInput input;
+    viewer.view = vel::ViewState{};
+    vel::setLayout(viewer.view, layout);
+    for (auto& s : viewer.view.paneSeries) s = 0;
+    vel::resetView(viewer.view, viewer.series);
+    auto vp = showViewport(gl, viewer, style, input);
+    QWidget* w = vp->widget();
     return runFrames([&] {
         vel::stepFrame(viewer.view, viewer.series, 1);
+        w->repaint();
+    });
+}
+
+// The four-pane reformat view of series 0: each frame either steps the stack or moves the pointer
+// along a circle over the acquired pane's image, which moves the cursor and repaints (as the window
+// does when the cursor changed).
+Rate measureReformatView(bool gl, bool pointer, vel::Viewer& viewer) {
+    vel::ShellStyle style;
+    NoInput input;
+    viewer.view = vel::ViewState{};
+    vel::arrangeReformatGrid(viewer.view, viewer.series, 0);
+    vel::resetView(viewer.view, viewer.series);
+    viewer.switches.crossReference = pointer;
+    auto vp = showViewport(gl, viewer, style, input);
+    QWidget* w = vp->widget();
+    int step = 0;
+    return runFrames([&] {
+        if (!pointer) {
+            vel::stepFrame(viewer.view, viewer.series, 1);
+            w->repaint();
+            return;
+        }
+        // Every frame counted is a repaint: the pointer moves on until the cursor changes.
+        const vel::PaneGeometry g = vel::paneGeometry(viewer.view, viewer.series, 1600, 900, 0);
+        vel::PointF at;
+        do {
+            const double a = ++step * 0.05;
+            at = vel::imageToScreen(g, g.columns * (0.5 + 0.3 * std::cos(a)),
+                                    g.rows * (0.5 + 0.3 * std::sin(a)));
+        } while (!vel::moveCursor3d(viewer.cursor3d, viewer.view, viewer.series, 1600, 900, at.x, at.y));
         w->repaint();
     });
 }
@@ -160,6 +205,15 @@ int main(int argc, char** argv) {
         if (gl && wanted("shader-" + panes))
             report("GL, shader pass only", name, measureShaderOnly(layout, viewer));
         if (wanted("cpu-" + panes)) report("CPU, whole widget repaint", name, measure(false, layout, viewer));
+    }
+    if (vel::appendReformatSeries(viewer.series, 0).size() != 2) return 1;
+    for (bool pointer : {false, true}) {
+        QString what = pointer ? "pointer" : "step";
+        const char* name = pointer ? "reformat view, pointer" : "reformat view, stepping";
+        if (gl && wanted("gl-" + what))
+            report("GL, whole widget repaint", name, measureReformatView(true, pointer, viewer));
+        if (wanted("cpu-" + what))
+            report("CPU, whole widget repaint", name, measureReformatView(false, pointer, viewer));
     }
     if (!gl) std::printf("no OpenGL 3.3: %s\n", error.c_str());
     return 0;
