@@ -6,6 +6,8 @@
 #include "qt_app.h"
 #include "test_data.h"
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,13 +24,25 @@ inline std::string windowTestUnavailable() {
     return {};
 }
 
-// A shown main window over `state` on the CPU display path with the 20-image series loaded.
+// Runs events until a load's reformats, built in the background, have joined the list (at most
+// five seconds).
+inline void waitForReformats(vel::MainWindow& window) {
+    QElapsedTimer t;
+    t.start();
+    const vel::Viewer& v = window.viewer();
+    while (v.reformatBuild && v.reformatBuild->building() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+}
+
+// A shown main window over `state` on the CPU display path with the 20-image series loaded and its
+// reformats made.
 inline std::unique_ptr<vel::MainWindow> openDaikonWindow(vel::AppState& state) {
     qtApp();
     auto window = std::make_unique<vel::MainWindow>(state, false);
     window->show();
     window->loadPaths({daikonSeries()});
-    QApplication::processEvents();
+    waitForReformats(*window);
     return window;
 }
 

@@ -6,6 +6,7 @@
 #include "app/selftest_dialogs.h"
 #include "app/selftest_measure.h"
 #include "app/selftest_output.h"
+#include "app/selftest_reformat.h"
 #include "app/selftest_shell.h"
 #include "dicom/atomic_file.h"
 #include "load/log.h"
@@ -29,13 +30,6 @@ struct Step {
     bool ok = false;
     std::string detail;
 };
-
-// Lets the window paint and its timers run for about `ms` milliseconds.
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 std::string jsonText(const std::string& s) {
     std::string out = "\"";
@@ -81,25 +75,11 @@ class SelfTestRun {
         logf("selftest: %s %s", ok ? "OK" : "FAIL", name.c_str());
     }
 
-    // True when the centre of a pane of the drawn viewport is not black.
-    bool paneShowsImage(int pane) {
-        settle(30);
-        QImage img = w_.viewport().grabImage();
-        QWidget* vp = w_.viewport().widget();
-        Rect r = paneRect(w_.viewer().view.layout, vp->width(), vp->height(), pane);
-        double dpr = img.width() / double(std::max(1, vp->width()));
-        int count = 0;
-        for (int dy = -20; dy <= 20; dy += 4)
-            for (int dx = -20; dx <= 20; dx += 4) {
-                QPoint p(int(((r.left + r.right) / 2 + dx) * dpr), int(((r.top + r.bottom) / 2 + dy) * dpr));
-                if (img.rect().contains(p) && (img.pixel(p) & 0xFFFFFF) != 0) ++count;
-            }
-        return count > 0;
-    }
+    bool paneShowsImage(int pane) { return vel::paneShowsImage(w_, pane); }
 
     void load(const std::vector<std::filesystem::path>& paths) {
         w_.loadPaths(paths);
-        settle(50);
+        settleEvents(50);
         int s = activeSeries();
         check("load: series shown", !v_.series.empty() && s >= 0, "no series in the active pane");
         check("load: anonymised display on", w_.viewer().switches.anonymised);
@@ -169,12 +149,12 @@ class SelfTestRun {
         setFrame(0);
         w_.toggleCine();
         check("cine: running", v_.view.cineRunning);
-        settle(450);
+        settleEvents(450);
         int moved = currentFrame();
         check("cine: frames advance", moved > 0, "frame stayed at 0");
         w_.toggleCine();
         int stopped = currentFrame();
-        settle(250);
+        settleEvents(250);
         check("cine: stopped", !v_.view.cineRunning && currentFrame() == stopped);
     }
 
@@ -188,7 +168,7 @@ class SelfTestRun {
         w_.panelMove(card.center() + QPoint(10, 0));
         check("series drag: feedback shown", w_.viewer().drag.active);
         w_.panelMove(target);
-        settle(30);
+        settleEvents(30);
         w_.panelRelease(target);
         const ViewState& vs = w_.viewer().view;
         check("series drag: dropped into pane 1",
@@ -243,6 +223,9 @@ int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& pa
                           [&run](const std::string& name, bool ok, const std::string& detail) {
                               run.check(name, ok, detail);
                           });
+        runReformatSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+            run.check(name, ok, detail);
+        });
     }
     runShellSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
         run.check(name, ok, detail);

@@ -13,6 +13,8 @@
 #include "load/text_table.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -126,6 +128,28 @@ void runShellSelfTest(MainWindow& window, const SelfTestCheck& check) {
     languages(window, check);
     keyBindings(window, check);
     window.refreshShell();
+}
+
+void settleEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool paneShowsImage(MainWindow& window, int pane) {
+    settleEvents(30);
+    const QImage img = window.viewport().grabImage();
+    const QWidget* vp = window.viewport().widget();
+    const Rect r = paneRect(window.viewer().view.layout, vp->width(), vp->height(), pane);
+    const double dpr = img.width() / double(std::max(1, vp->width()));
+    int count = 0;
+    for (int dy = -20; dy <= 20; dy += 4)
+        for (int dx = -20; dx <= 20; dx += 4) {
+            const QPoint p(int(((r.left + r.right) / 2 + dx) * dpr),
+                           int(((r.top + r.bottom) / 2 + dy) * dpr));
+            if (img.rect().contains(p) && (img.pixel(p) & 0xFFFFFF) != 0) ++count;
+        }
+    return count > 0;
 }
 
 } // namespace vel

@@ -15,4 +15,10 @@ class MainWindow;
 
 void runShellSelfTest(MainWindow& window, const SelfTestCheck& check);
 
+// Lets the window paint and its timers run for about `ms` milliseconds.
+void settleEvents(int ms);
+
+// True when the centre of a pane of the drawn viewport is not black.
+bool paneShowsImage(MainWindow& window, int pane);
+
 } // namespace vel

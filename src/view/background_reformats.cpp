@@ -6,24 +6,19 @@ namespace vel {
 
 bool BackgroundReformats::start(size_t source) {
     builder_.cancel();
-    if (source >= list_.size() || list_[source].reformatted || hasReformats(list_, source)) return false;
-    return builder_.start(list_[source], 0, [this] {
+    if (source >= list_.size() || list_[source].reformatted || list_[source].id == 0 ||
+        hasReformats(list_, source))
+        return false;
+    return builder_.start(list_[source], list_[source].id, [this] {
         QMetaObject::invokeMethod(
             &receiver_, [this] { deliver(builder_.take()); }, Qt::QueuedConnection);
     });
 }
 
-// The source is found again by its UID: the list may have been re-sorted or grown meanwhile.
 void BackgroundReformats::deliver(std::optional<BuiltReformats> built) {
     if (!built) return;
-    for (size_t s = 0; s < list_.size(); ++s) {
-        const Series& series = list_[s];
-        if (!series.reformatted && !series.images.empty() &&
-            series.images.front().seriesUid == built->pair.sourceUid) {
-            arrived_(s, std::move(built->pair));
-            return;
-        }
-    }
+    const int32_t source = seriesIndexOf(list_, uint32_t(built->tag));
+    if (source >= 0) arrived_(size_t(source), std::move(built->pair));
 }
 
 } // namespace vel

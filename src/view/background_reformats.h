@@ -13,7 +13,8 @@ namespace vel {
 
 class BackgroundReformats {
   public:
-    // Receives a finished pair and the index of its source in the list, on the user-interface thread.
+    // Receives a finished pair and the index of its source in the list (found by its id, wherever a
+    // re-sort moved it), on the user-interface thread.
     using Arrived = std::function<void(size_t source, ReformatPair pair)>;
 
     BackgroundReformats(const SeriesList& list, Arrived arrived)
@@ -22,7 +23,7 @@ class BackgroundReformats {
     BackgroundReformats& operator=(const BackgroundReformats&) = delete;
 
     // Starts building the reformats of list[source] (dropping any build under way) unless it has
-    // both already. False when nothing was started.
+    // both already or no id. False when nothing was started.
     bool start(size_t source);
 
     // Drops the build under way; call it before the list drops or replaces its series.

@@ -32,6 +32,8 @@ void showInActivePane(Viewer& v, int32_t series) {
 } // namespace
 
 void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
+    // The old list's pixels go below: nothing may still read them.
+    if (v.reformatBuild) v.reformatBuild->cancel();
     v.switches.anonymised = true;
     v.measures.clearForLoad();
     v.series = std::move(list);
@@ -46,12 +48,22 @@ void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
     const int32_t largest = largestSeries(v.series);
     if (largest < 0) return;
     showInActivePane(v, largest);
-    appendReformats(v, largest, viewport);
+    if (v.reformatBuild)
+        v.reformatBuild->start(size_t(largest));
+    else
+        appendReformats(v, largest, viewport);
 }
 
 std::vector<size_t> appendReformats(Viewer& v, int32_t source, Viewport* viewport) {
+    if (v.reformatBuild) v.reformatBuild->finish();
     if (source < 0 || size_t(source) >= v.series.size()) return {};
     std::vector<size_t> added = appendReformatSeries(v.series, size_t(source));
+    if (!added.empty()) follow(v, viewport);
+    return added;
+}
+
+std::vector<size_t> appendBuiltReformats(Viewer& v, size_t source, ReformatPair pair, Viewport* viewport) {
+    std::vector<size_t> added = appendReformatPair(v.series, source, std::move(pair));
     if (!added.empty()) follow(v, viewport);
     return added;
 }

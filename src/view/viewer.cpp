@@ -26,16 +26,13 @@ int32_t activeOrFirstSeries(const Viewer& v) {
 } // namespace
 
 void syncThumbnails(Viewer& v) {
-    std::map<uint32_t, std::vector<QImage>> kept;
+    std::map<uint32_t, QImage> kept;
     for (const Series& s : v.series) {
         auto old = v.thumbnails.find(s.id);
-        if (old != v.thumbnails.end()) {
+        if (old != v.thumbnails.end())
             kept.emplace(s.id, std::move(old->second));
-            continue;
-        }
-        std::vector<QImage>& row = kept[s.id];
-        row.reserve(s.images.size());
-        for (const DicomImage& img : s.images) row.push_back(makeThumbnail(img));
+        else if (!s.images.empty())
+            kept.emplace(s.id, makeThumbnail(s.images[s.images.size() / 2]));
     }
     v.thumbnails = std::move(kept);
 }
@@ -43,10 +40,8 @@ void syncThumbnails(Viewer& v) {
 const QImage* seriesThumbnail(const Viewer& v, int32_t series) {
     if (series < 0 || size_t(series) >= v.series.size()) return nullptr;
     const auto it = v.thumbnails.find(v.series[size_t(series)].id);
-    if (it == v.thumbnails.end()) return nullptr;
-    const std::vector<QImage>& row = it->second;
-    if (row.empty() || row[row.size() / 2].isNull()) return nullptr;
-    return &row[row.size() / 2];
+    if (it == v.thumbnails.end() || it->second.isNull()) return nullptr;
+    return &it->second;
 }
 
 std::string seriesLabel(const Viewer& v, int32_t series) {

@@ -5,6 +5,7 @@
 
 #include "dicom/series.h"
 #include "dicom/series_assembly.h"
+#include "view/background_reformats.h"
 #include "view/measure_editor.h"
 #include "view/panes.h"
 #include "volume/reformat_cursor.h"
@@ -12,7 +13,7 @@
 #include <QImage>
 
 #include <map>
-
+#include <memory>
 #include <vector>
 
 namespace vel {
@@ -40,12 +41,16 @@ struct Viewer {
     SeriesDrag drag;
     Cursor3d cursor3d; // the point the cross-reference lines mark
     MeasureEditor measures;
-    std::map<uint32_t, std::vector<QImage>> thumbnails; // by series id, per image
-    uint32_t nextSeriesId = 1;                          // the id the next listed series gets
+    std::map<uint32_t, QImage> thumbnails; // by series id: the middle image's, as the card shows it
+    uint32_t nextSeriesId = 1;             // the id the next listed series gets
+    // The reformats after a load, built off the user-interface thread; installed by the window that
+    // shows the viewer (their arrival repaints it). Null where there is none: built at once. Declared
+    // after `series` so that it stops its worker before the series it reads go.
+    std::unique_ptr<BackgroundReformats> reformatBuild;
 };
 
 // Thumbnails follow the list by series id: made for every series that has none, dropped for series
-// that left the list.
+// that left the list. Only the image a card shows gets one.
 void syncThumbnails(Viewer& v);
 // The middle image's thumbnail of a series (by list index); null when none.
 const QImage* seriesThumbnail(const Viewer& v, int32_t series);

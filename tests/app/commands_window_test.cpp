@@ -442,6 +442,7 @@ TEST_F(CommandsWindowTest, EveryCommandDoesWhatItsRowSays) {
         seen.window = window_.get();
         EXPECT_TRUE(vel::runCommand(window_->dispatcher(), id));
         QApplication::processEvents();
+        testing_support::waitForReformats(*window_); // a reload's reformats come from the background
         seen.after = snapshot();
         seen.opened = watch_.take();
         it->second.check(seen);

@@ -96,7 +96,8 @@ TEST_F(PhysicalShape, OneByFourMillimetrePixelsAreDrawnFourTimesTallerThanWide) 
     // The exported window shows the same box, and the thumbnail has the same shape.
     const QImage exported = captureWindow(viewport());
     EXPECT_EQ(whiteBox(exported, paneRect), box);
-    const QImage thumb = window->viewer().thumbnails.at(window->viewer().series[0].id).at(0);
+    ASSERT_TRUE(seriesThumbnail(window->viewer(), 0));
+    const QImage thumb = *seriesThumbnail(window->viewer(), 0);
     EXPECT_EQ(thumb.height(), kThumbnailSide);
     EXPECT_EQ(thumb.width(), kThumbnailSide / 4);
 }
@@ -108,6 +109,5 @@ TEST_F(PhysicalShape, SquarePixelsKeepTheStoredShape) {
     const QRect box = whiteBox(frame(), QRect(g.rect.left, g.rect.top, g.rect.width(), g.rect.height()));
     ASSERT_FALSE(box.isNull());
     EXPECT_NEAR(double(box.height()) / box.width(), 1.0, 0.02);
-    EXPECT_EQ(window->viewer().thumbnails.at(window->viewer().series[0].id).at(0).size(),
-              QSize(kThumbnailSide, kThumbnailSide));
+    EXPECT_EQ(seriesThumbnail(window->viewer(), 0)->size(), QSize(kThumbnailSide, kThumbnailSide));
 }

@@ -1,6 +1,6 @@
-// Multiplanar reconstruction: the MPR button's menu, the acquired, sagittal and coronal planes in
-// the active pane (keys 1–3), the MPR window (key 4) and the four-pane reformat view with the
-// embedded 3D view over its fourth pane.
+// Multiplanar reconstruction: the reformats a load builds in the background, the MPR button's menu,
+// the acquired, sagittal and coronal planes in the active pane (keys 1–3), the MPR window (key 4)
+// and the four-pane reformat view with the embedded 3D view over its fourth pane.
 
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
@@ -74,9 +74,29 @@ void placeEmbeddedVr(MainWindow& w, VolumeWindows& vw) {
     vw.embeddedVr->setGeometry(r.left, r.top, r.width(), r.height());
 }
 
+// While the window lives, a load's reformats are built in the background and join the list and the
+// series panel when ready. Closing the window stops the build before anything it uses goes.
+struct BackgroundReformatsInstalled {
+    Viewer* viewer = nullptr;
+    ~BackgroundReformatsInstalled() {
+        if (viewer) viewer->reformatBuild.reset();
+    }
+};
+
+void installBackgroundReformats(FeatureContext& ctx) {
+    MainWindow& w = ctx.window;
+    Viewer& v = ctx.state.viewer;
+    v.reformatBuild =
+        std::make_unique<BackgroundReformats>(v.series, [&w, &v](size_t source, ReformatPair pair) {
+            if (!appendBuiltReformats(v, source, std::move(pair), &w.viewport()).empty()) w.refreshShell();
+        });
+    ctx.featureState<BackgroundReformatsInstalled>().viewer = &v;
+}
+
 } // namespace
 
 void registerMprFeature(FeatureContext& ctx) {
+    installBackgroundReformats(ctx);
     CommandTable& t = ctx.commands;
     MainWindow& w = ctx.window;
     VolumeWindows& vw = ctx.featureState<VolumeWindows>();

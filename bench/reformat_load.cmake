@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_reformat_load ${CMAKE_CURRENT_LIST_DIR}/reformat_load.cpp)
+  target_link_libraries(bench_reformat_load PRIVATE vel_app)
+  vel_target_defaults(bench_reformat_load)
+endif()
