@@ -2,7 +2,7 @@
 // and pydicom reading them with their pixel data. Prints the machine's load average, one line per
 // contender and the ratios.
 
-#include "dicom/dicom_writer.h"
+#include "synthetic_slices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,6 @@ constexpr int kSize = 512;
 constexpr int kRuns = 5;
 
 bool writeSlices(const fs::path& dir) {
-    std::vector<uint16_t> pixels(size_t(kSize) * kSize);
     std::mt19937 random(7);
     vel::DicomSlice s;
     s.width = s.height = kSize;
@@ -35,16 +34,10 @@ bool writeSlices(const fs::path& dir) {
     s.studyUid = "1.2.826.0.1.3680043.8.498.99.0";
     s.seriesUid = "1.2.826.0.1.3680043.8.498.99.1";
     s.frameOfReferenceUid = "1.2.826.0.1.3680043.8.498.99.2";
-    for (int j = 0; j < kSlices; ++j) {
-        for (auto& p : pixels) p = uint16_t(random() & 0xFFF);
-        s.pixels = pixels;
-        s.sliceIndex = j;
-        s.sopInstanceUid = "1.2.826.0.1.3680043.8.498.99." + std::to_string(j + 10);
-        char name[32];
-        std::snprintf(name, sizeof name, "slice_%04d.dcm", j + 1);
-        if (!vel::writeDicomSlice(dir / name, s)) return false;
-    }
-    return true;
+    return bench::writeSlices(dir, s, kSlices, "1.2.826.0.1.3680043.8.498.99",
+                              [&random](std::vector<uint16_t>& pixels, int) {
+                                  for (auto& p : pixels) p = uint16_t(random() & 0xFFF);
+                              });
 }
 
 struct Timing {

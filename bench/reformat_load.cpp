@@ -6,8 +6,9 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "dicom/dicom_writer.h"
 #include "view/viewport.h"
+
+#include "synthetic_slices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,6 @@ uint16_t ctValue(int x, int y, int z) {
 }
 
 bool writeSlices(const fs::path& dir) {
-    std::vector<uint16_t> pixels(size_t(kSize) * kSize);
     vel::DicomSlice s;
     s.width = s.height = kSize;
     s.spacingX = s.spacingY = 0.7f;
@@ -46,17 +46,12 @@ bool writeSlices(const fs::path& dir) {
     s.studyUid = "1.2.826.0.1.3680043.8.498.98.0";
     s.seriesUid = "1.2.826.0.1.3680043.8.498.98.1";
     s.frameOfReferenceUid = "1.2.826.0.1.3680043.8.498.98.2";
-    for (int z = 0; z < kSlices; ++z) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) pixels[size_t(y) * kSize + size_t(x)] = ctValue(x, y, z);
-        s.pixels = pixels;
-        s.sliceIndex = z;
-        s.sopInstanceUid = "1.2.826.0.1.3680043.8.498.98." + std::to_string(z + 10);
-        char name[32];
-        std::snprintf(name, sizeof name, "slice_%04d.dcm", z + 1);
-        if (!vel::writeDicomSlice(dir / name, s)) return false;
-    }
-    return true;
+    return bench::writeSlices(dir, s, kSlices, "1.2.826.0.1.3680043.8.498.98",
+                              [](std::vector<uint16_t>& pixels, int z) {
+                                  for (int y = 0; y < kSize; ++y)
+                                      for (int x = 0; x < kSize; ++x)
+                                          pixels[size_t(y) * kSize + size_t(x)] = ctValue(x, y, z);
+                              });
 }
 
 // Records when a widget is painted.
@@ -134,8 +129,9 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const bool gl = vel::probeOpenGl(error);
-    std::printf("%d slices of %dx%d, %s display path; seconds (reformats and panel counted from the first image)\n",
-                kSlices, kSize, kSize, gl ? "GL" : "CPU");
+    std::printf(
+        "%d slices of %dx%d, %s display path; seconds (reformats and panel counted from the first image)\n",
+        kSlices, kSize, kSize, gl ? "GL" : "CPU");
     std::printf("%8s %12s %16s %14s %14s\n", "load", "first image", "reformats ready", "panel painted",
                 "longest stall");
     std::vector<Run> runs;
