@@ -2,6 +2,9 @@
 // Volume ray casting, one ray per pixel: composite with gradient shading, MIP, inverted MIP, MinIP,
 // X-ray and a shaded isosurface, with empty-space skipping over 16^3 bricks. The CPU twin in
 // src/volume/vr_render.cpp follows it step by step; keep the two alike.
+// One program per MODE, REGION (0 off, 1 only the region, 2 in colour), SLICE and GRADIENT (defined
+// after the version line): a software rasteriser runs every branch of a loop body for all pixels of
+// a block, so code a frame does not need must not be in the loop at all.
 
 layout(std140) uniform Constants {
     vec4 eye;
@@ -42,22 +45,18 @@ int steps;
 float density(vec3 p) { return texture(densityTex, p).r; }
 float regionAt(vec3 p) { return texture(regionTex, p).r; }
 vec4 transfer(float d) { return texture(transferTex, vec2(d, 0.5)); }
-bool outsideRegion(vec3 p) { return regionMode.x > 0.0 && regionAt(p) < 0.5; }
+#if REGION > 0
+bool outsideRegion(vec3 p) { return regionAt(p) < 0.5; }
+#else
+bool outsideRegion(vec3 p) { return false; }
+#endif
 
-// The (minimum, maximum) of the brick holding p. Consecutive samples mostly share a brick, so the
-// last one read is kept.
+// The (minimum, maximum) of the brick holding p.
 vec3 brickIndex;
-ivec3 cachedBrick = ivec3(-1);
-vec2 cachedMinMax;
 vec2 brick(vec3 p) {
     vec3 bk = brickCount.xyz;
     brickIndex = clamp(floor(p * bk), vec3(0.0), bk - 1.0);
-    ivec3 bn = ivec3(brickIndex);
-    if (bn != cachedBrick) {
-        cachedBrick = bn;
-        cachedMinMax = texelFetch(brickTex, bn, 0).rg;
-    }
-    return cachedMinMax;
+    return texelFetch(brickTex, ivec3(brickIndex), 0).rg;
 }
 // How far the ray moves to leave the brick brick() last looked at (at least one step).
 float skipBy(vec3 p) {
@@ -69,16 +68,17 @@ float skipBy(vec3 p) {
 }
 
 vec3 normalAt(vec3 p, vec3 fallback) {
-    if (clipMode.w > 0.0) {
-        vec3 g = texture(gradientTex, p).xyz;
-        if (dot(g, g) > 0.000001) return normalize(g / halfSize.xyz);
-        return fallback;
-    }
+#if GRADIENT
+    vec3 g = texture(gradientTex, p).xyz;
+    if (dot(g, g) > 0.000001) return normalize(g / halfSize.xyz);
+    return fallback;
+#else
     const float h = 1.0 / 192.0;
     vec3 n = vec3(density(p + vec3(h, 0.0, 0.0)) - density(p - vec3(h, 0.0, 0.0)),
                   density(p + vec3(0.0, h, 0.0)) - density(p - vec3(0.0, h, 0.0)),
                   density(p + vec3(0.0, 0.0, h)) - density(p - vec3(0.0, 0.0, h)));
     return normalize(-n / halfSize.xyz + 0.00001);
+#endif
 }
 
 vec3 shade(vec3 c, vec3 n) {
@@ -163,29 +163,43 @@ vec3 composite(vec3 background, vec2 pixel) {
     float t = t0 + dt * j;
     vec3 acc = vec3(0.0);
     float alpha = 0.0;
+#if SLICE
     float tp = -1.0;
     int axis = int(slicePlane.y);
-    if (slicePlane.x > 0.0 && abs(pd[axis]) >= 0.000001) {
+    if (abs(pd[axis]) >= 0.000001) {
         tp = (slicePlane.z - po[axis]) / pd[axis];
         if (!(tp > t0 && tp < t1)) tp = -1.0;
     }
-    bool colourRegion = regionMode.x == 2.0;
-    for (int i = 0; i < steps; ++i) {
-        vec3 p = po + pd * t;
-        if (tp >= 0.0 && t + dt / 2.0 >= tp) {
-            vec4 s = sliceTexel(po + pd * tp, axis);
-            float a = s.a * 0.85;
-            acc += s.rgb * ((1.0 - alpha) * a);
-            alpha += (1.0 - alpha) * a;
-            tp = -1.0;
+#endif
+    // The inner loop marches to the next sample that shows; shading runs only for those.
+    int i = 0;
+    while (i < steps) {
+        vec3 p;
+        vec4 c = vec4(0.0);
+        for (; i < steps; ++i) {
+            p = po + pd * t;
+#if SLICE
+            if (tp >= 0.0 && t + dt / 2.0 >= tp) {
+                vec4 s = sliceTexel(po + pd * tp, axis);
+                float a = s.a * 0.85;
+                acc += s.rgb * ((1.0 - alpha) * a);
+                alpha += (1.0 - alpha) * a;
+                tp = -1.0;
+            }
+#endif
+            if (outsideRegion(p)) { t += dt; continue; }
+            vec2 mm = brick(p);
+            if (mm.y < opacity.x || mm.x > opacity.y) { t += skipBy(p); continue; }
+            c = transfer(density(p));
+            vec3 edge = min(p, 1.0 - p);
+            c.a *= clamp(min(edge.x, min(edge.y, edge.z)) * 144.0, 0.0, 1.0);
+#if REGION == 2
+            if (regionAt(p) >= 0.5) c = vec4(1.0, 0.32, 0.24, max(c.a, 0.85));
+#endif
+            if (c.a > 0.001 || alpha > 0.985) break;
+            t += dt;
         }
-        if (outsideRegion(p)) { t += dt; continue; }
-        vec2 mm = brick(p);
-        if (mm.y < opacity.x || mm.x > opacity.y) { t += skipBy(p); continue; }
-        vec4 c = transfer(density(p));
-        vec3 edge = min(p, 1.0 - p);
-        c.a *= clamp(min(edge.x, min(edge.y, edge.z)) * 144.0, 0.0, 1.0);
-        if (colourRegion && regionAt(p) >= 0.5) c = vec4(1.0, 0.32, 0.24, max(c.a, 0.85));
+        if (i >= steps) break;
         if (c.a > 0.001) {
             vec3 shaded = shade(c.rgb, normalAt(p, -rd));
             acc += shaded * ((1.0 - alpha) * c.a);
@@ -193,6 +207,7 @@ vec3 composite(vec3 background, vec2 pixel) {
         }
         if (alpha > 0.985) break;
         t += dt;
+        ++i;
     }
     return alpha < 0.001 ? background : acc;
 }
@@ -203,8 +218,7 @@ void main() {
     float tanHalf = camera.x;
     rd = normalize(forward.xyz + right.xyz * ((uv.x - 0.5) * 2.0 * tanHalf * camera.z) +
                    up.xyz * ((0.5 - uv.y) * 2.0 * tanHalf));
-    int mode = int(clipMode.z);
-    vec3 background = (mode == 2 || mode == 3) ? vec3(1.0) : vec3(0.0);
+    vec3 background = (MODE == 2 || MODE == 3) ? vec3(1.0) : vec3(0.0);
     po = eye.xyz / (2.0 * halfSize.xyz) + 0.5;
     pd = rd / (2.0 * halfSize.xyz);
     for (int a = 0; a < 3; ++a)
@@ -225,11 +239,16 @@ void main() {
     float span = t1 - t0;
     steps = int(clamp(camera.y * span * 320.0, 48.0, 2048.0));
     dt = span / float(steps);
-    vec3 c;
-    if (mode == 1 || mode == 2) c = mip(mode == 2);
-    else if (mode == 3) c = minIp(background);
-    else if (mode == 4) c = xray();
-    else if (mode == 5) c = isosurface(background);
-    else c = composite(background, pixel);
+#if MODE == 1 || MODE == 2
+    vec3 c = mip(MODE == 2);
+#elif MODE == 3
+    vec3 c = minIp(background);
+#elif MODE == 4
+    vec3 c = xray();
+#elif MODE == 5
+    vec3 c = isosurface(background);
+#else
+    vec3 c = composite(background, pixel);
+#endif
     colour = vec4(clamp(c, 0.0, 1.0), 1.0);
 }

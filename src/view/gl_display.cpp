@@ -1,9 +1,7 @@
 #include "view/gl_display.h"
 
-#include "view/display_shaders.h"
-
-#include <QOpenGLContext>
-#include <QOpenGLVersionFunctionsFactory>
+#include "view/gl_program.h"
+#include "view/shaders.h"
 
 namespace vel {
 
@@ -15,28 +13,6 @@ constexpr GLuint kConstantsBinding = 0;
 // Image rows are tightly packed; the GL default is restored afterwards because the painter's glyph
 // cache relies on it.
 constexpr GLint kDefaultUnpackAlignment = 4;
-
-std::string shaderLog(QOpenGLFunctions_3_3_Core* gl, GLuint shader) {
-    GLint len = 0;
-    gl->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-    std::string text(size_t(std::max(len, 1)), '\0');
-    gl->glGetShaderInfoLog(shader, len, nullptr, text.data());
-    return text.c_str();
-}
-
-GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* src, std::string& error) {
-    GLuint sh = gl->glCreateShader(kind);
-    gl->glShaderSource(sh, 1, &src, nullptr);
-    gl->glCompileShader(sh);
-    GLint ok = 0;
-    gl->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        error = "shader: " + shaderLog(gl, sh);
-        gl->glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
 
 } // namespace
 
@@ -55,23 +31,8 @@ void GlDisplay::release() {
 }
 
 bool GlDisplay::init() {
-    QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!ctx) {
-        error_ = "no current OpenGL context";
-        return false;
-    }
-    QSurfaceFormat fmt = ctx->format();
-    if (fmt.version() < qMakePair(3, 3)) {
-        error_ = "OpenGL " + std::to_string(fmt.majorVersion()) + "." + std::to_string(fmt.minorVersion()) +
-                 " below 3.3";
-        return false;
-    }
-    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
-    if (!gl || !gl->initializeOpenGLFunctions()) {
-        error_ = "OpenGL 3.3 core functions unavailable";
-        return false;
-    }
-    gl_ = gl;
+    gl_ = coreGlFunctions(error_);
+    if (!gl_) return false;
     if (!compile()) {
         release();
         return false;
@@ -81,31 +42,10 @@ bool GlDisplay::init() {
 
 GLuint GlDisplay::linkProgram(int kind) {
     // The kind is chosen with a define right after the version line.
-    std::string frag = shaders::display_frag;
-    size_t afterVersion = frag.find('\n') + 1;
-    frag.insert(afterVersion, "#define KIND " + std::to_string(kind) + "\n");
-    GLuint vs = compileShader(gl_, GL_VERTEX_SHADER, shaders::display_vert, error_);
-    if (!vs) return 0;
-    GLuint fs = compileShader(gl_, GL_FRAGMENT_SHADER, frag.c_str(), error_);
-    if (!fs) {
-        gl_->glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = gl_->glCreateProgram();
-    gl_->glAttachShader(program, vs);
-    gl_->glAttachShader(program, fs);
-    gl_->glLinkProgram(program);
-    gl_->glDeleteShader(vs);
-    gl_->glDeleteShader(fs);
-    GLint ok = 0;
-    gl_->glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    GLuint block = ok ? gl_->glGetUniformBlockIndex(program, "Constants") : GL_INVALID_INDEX;
-    if (block == GL_INVALID_INDEX) {
-        error_ = ok ? "constant block missing" : "shader program did not link";
-        gl_->glDeleteProgram(program);
-        return 0;
-    }
-    gl_->glUniformBlockBinding(program, block, kConstantsBinding);
+    const GLuint program =
+        linkGlProgram(gl_, shaders::display_vert, shaders::display_frag, error_,
+                      "#define KIND " + std::to_string(kind) + "\n", "Constants", kConstantsBinding);
+    if (!program) return 0;
     gl_->glUseProgram(program);
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "image8"), 0);
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "image16"), 1);

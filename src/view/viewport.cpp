@@ -1,6 +1,7 @@
 #include "view/viewport.h"
 
 #include "view/gl_display.h"
+#include "view/gl_program.h"
 #include "view/overlays.h"
 #include "view/pane_geometry.h"
 
@@ -67,13 +68,6 @@ void drawPanesCpu(QImage& frame, const Viewer& viewer) {
     }
 }
 
-QSurfaceFormat coreFormat() {
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    return fmt;
-}
-
 // The OpenGL viewport is a plain raster widget: the shader draws the panes into a framebuffer of
 // its own offscreen context, the frame is read back once and the overlays are painted over it with
 // the raster engine. Compared with a QOpenGLWidget this spares the software rasteriser a second
@@ -84,9 +78,9 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     GlViewport(const Viewer& viewer, const ShellStyle& style, ViewportInput& input, QWidget* parent)
         : InputForwarding(input, parent), viewer_(viewer), style_(style) {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        surface_.setFormat(coreFormat());
+        surface_.setFormat(coreGlFormat());
         surface_.create();
-        context_.setFormat(coreFormat());
+        context_.setFormat(coreGlFormat());
         if (!context_.create() || !context_.makeCurrent(&surface_)) return;
         display_ = std::make_unique<GlDisplay>();
         if (!display_->init()) display_.reset();
@@ -251,7 +245,7 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
 } // namespace
 
 bool probeOpenGl(std::string& error) {
-    QSurfaceFormat fmt = coreFormat();
+    QSurfaceFormat fmt = coreGlFormat();
     QOffscreenSurface surface;
     surface.setFormat(fmt);
     surface.create();

@@ -101,6 +101,12 @@ struct Variant {
 
 void noChange(VrSettings&, VrCamera&, VrVolume&, VrSlice&) {}
 
+void leftHalfRegion(VrVolume& v) {
+    v.region.assign(v.voxelCount(), 0);
+    for (size_t i = 0; i < v.region.size(); ++i)
+        if (i % size_t(v.sizeX) < size_t(v.sizeX) / 2) v.region[i] = 255;
+}
+
 const Variant kVariants[] = {
     {"composite", 3, noChange},
     {"composite, rotated, light on", 3,
@@ -119,10 +125,13 @@ const Variant kVariants[] = {
      [](VrSettings&, VrCamera&, VrVolume& v, VrSlice&) { v.gradient.clear(); }},
     {"region in colour", 3,
      [](VrSettings& s, VrCamera&, VrVolume& v, VrSlice&) {
-         v.region.assign(v.voxelCount(), 0);
-         for (size_t i = 0; i < v.region.size(); ++i)
-             if (i % size_t(v.sizeX) < size_t(v.sizeX) / 2) v.region[i] = 255;
+         leftHalfRegion(v);
          s.regionMode = 2;
+     }},
+    {"MIP of the region only", 8,
+     [](VrSettings& s, VrCamera&, VrVolume& v, VrSlice&) {
+         leftHalfRegion(v);
+         s.regionMode = 1;
      }},
     {"slice on 3D", 1,
      [](VrSettings& s, VrCamera& c, VrVolume&, VrSlice& sl) {

@@ -1,34 +1,12 @@
 #include "volume/ui/cfd_gl.h"
 
-#include "volume/ui/vr_shaders.h"
-
-#include <QOpenGLContext>
-#include <QOpenGLVersionFunctionsFactory>
+#include "view/gl_program.h"
+#include "view/shaders.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace vel {
-
-namespace {
-
-GLuint compile(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* src, std::string& error) {
-    const GLuint sh = gl->glCreateShader(kind);
-    gl->glShaderSource(sh, 1, &src, nullptr);
-    gl->glCompileShader(sh);
-    GLint ok = 0;
-    gl->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (ok) return sh;
-    GLint len = 0;
-    gl->glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-    std::string log(size_t(std::max(len, 1)), '\0');
-    gl->glGetShaderInfoLog(sh, len, nullptr, log.data());
-    error = "GLSL: " + std::string(log.c_str());
-    gl->glDeleteShader(sh);
-    return 0;
-}
-
-} // namespace
 
 CfdGl::~CfdGl() { release(); }
 
@@ -44,30 +22,9 @@ void CfdGl::release() {
 }
 
 bool CfdGl::init() {
-    QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    auto* gl = ctx ? QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx) : nullptr;
-    if (!gl || !gl->initializeOpenGLFunctions()) {
-        error_ = "OpenGL 3.3 core functions unavailable";
-        return false;
-    }
-    gl_ = gl;
-    const GLuint vs = compile(gl_, GL_VERTEX_SHADER, shaders::cfd_vert, error_);
-    const GLuint fs = vs ? compile(gl_, GL_FRAGMENT_SHADER, shaders::cfd_frag, error_) : 0;
-    if (!fs) {
-        if (vs) gl_->glDeleteShader(vs);
-        release();
-        return false;
-    }
-    program_ = gl_->glCreateProgram();
-    gl_->glAttachShader(program_, vs);
-    gl_->glAttachShader(program_, fs);
-    gl_->glLinkProgram(program_);
-    gl_->glDeleteShader(vs);
-    gl_->glDeleteShader(fs);
-    GLint ok = 0;
-    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error_ = "CFD program did not link";
+    gl_ = coreGlFunctions(error_);
+    if (gl_) program_ = linkGlProgram(gl_, shaders::cfd_vert, shaders::cfd_frag, error_);
+    if (!program_) {
         release();
         return false;
     }

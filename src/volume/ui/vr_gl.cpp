@@ -1,9 +1,9 @@
 #include "volume/ui/vr_gl.h"
 
-#include "volume/ui/vr_shaders.h"
+#include "view/gl_program.h"
+#include "view/shaders.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLVersionFunctionsFactory>
+#include <algorithm>
 
 namespace vel {
 namespace {
@@ -15,78 +15,58 @@ constexpr const char* kSamplerNames[] = {"densityTex",  "regionTex",   "brickTex
                                          "gradientTex", "transferTex", "sliceTex"};
 constexpr uint8_t kZero[4] = {0, 0, 0, 0};
 
-GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* src, std::string& error) {
-    GLuint sh = gl->glCreateShader(kind);
-    gl->glShaderSource(sh, 1, &src, nullptr);
-    gl->glCompileShader(sh);
-    GLint ok = 0;
-    gl->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        gl->glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(std::max(len, 1)), '\0');
-        gl->glGetShaderInfoLog(sh, len, nullptr, log.data());
-        error = "GLSL: " + std::string(log.c_str());
-        gl->glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
 } // namespace
 
 VrGl::~VrGl() { release(); }
 
 void VrGl::release() {
     if (!gl_) return;
-    gl_->glDeleteProgram(program_);
+    for (const auto& [variant, p] : programs_) gl_->glDeleteProgram(p.id);
+    programs_.clear();
     gl_->glDeleteVertexArrays(1, &vao_);
     gl_->glDeleteBuffers(1, &ubo_);
     gl_->glDeleteTextures(kUnits, textures_);
-    program_ = vao_ = ubo_ = 0;
+    vao_ = ubo_ = 0;
     std::fill(std::begin(textures_), std::end(textures_), 0u);
     gl_ = nullptr;
 }
 
-bool VrGl::init() {
-    QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!ctx || ctx->format().version() < qMakePair(3, 3)) {
-        error_ = "no OpenGL 3.3 core context";
-        return false;
-    }
-    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
-    if (!gl || !gl->initializeOpenGLFunctions()) {
-        error_ = "OpenGL 3.3 core functions unavailable";
-        return false;
-    }
-    gl_ = gl;
-    GLuint vs = compileShader(gl_, GL_VERTEX_SHADER, shaders::vr_vert, error_);
-    GLuint fs = vs ? compileShader(gl_, GL_FRAGMENT_SHADER, shaders::vr_frag, error_) : 0;
-    if (!fs) {
-        if (vs) gl_->glDeleteShader(vs);
-        release();
-        return false;
-    }
-    program_ = gl_->glCreateProgram();
-    gl_->glAttachShader(program_, vs);
-    gl_->glAttachShader(program_, fs);
-    gl_->glLinkProgram(program_);
-    gl_->glDeleteShader(vs);
-    gl_->glDeleteShader(fs);
-    GLint ok = 0;
-    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    GLuint block = ok ? gl_->glGetUniformBlockIndex(program_, "Constants") : GL_INVALID_INDEX;
-    if (block == GL_INVALID_INDEX) {
-        error_ = ok ? "constant block missing" : "ray-casting program did not link";
-        release();
-        return false;
-    }
-    gl_->glUniformBlockBinding(program_, block, kConstantsBinding);
-    gl_->glUseProgram(program_);
-    for (int u = 0; u < kUnits; ++u)
-        gl_->glUniform1i(gl_->glGetUniformLocation(program_, kSamplerNames[u]), u);
-    targetSizeLocation_ = gl_->glGetUniformLocation(program_, "targetSize");
+int VrGl::variantOf(const RenderConstants& k) {
+    const int mode = std::clamp(int(k.mode), 0, 5);
+    const int region = std::clamp(int(k.region[0]), 0, kRegionModes - 1);
+    // The slice plane is drawn in composite mode only.
+    const int slice = mode == 0 && k.slice[0] > 0 ? 1 : 0;
+    const int gradient = k.gradient > 0 ? 1 : 0;
+    return ((mode * kRegionModes + region) * 2 + slice) * 2 + gradient;
+}
+
+const VrGl::Program* VrGl::program(int variant) {
+    if (auto it = programs_.find(variant); it != programs_.end()) return &it->second;
+    const int gradient = variant % 2, slice = variant / 2 % 2, region = variant / 4 % kRegionModes,
+              mode = variant / (4 * kRegionModes);
+    const std::string defines = "#define MODE " + std::to_string(mode) + "\n#define REGION " +
+                                std::to_string(region) + "\n#define SLICE " + std::to_string(slice) +
+                                "\n#define GRADIENT " + std::to_string(gradient) + "\n";
+    Program p;
+    p.id = linkGlProgram(gl_, shaders::vr_vert, shaders::vr_frag, error_, defines, "Constants",
+                         kConstantsBinding);
+    if (!p.id) return nullptr;
+    gl_->glUseProgram(p.id);
+    for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(p.id, kSamplerNames[u]), u);
+    p.targetSize = gl_->glGetUniformLocation(p.id, "targetSize");
     gl_->glUseProgram(0);
+    return &(programs_[variant] = p);
+}
+
+bool VrGl::init() {
+    gl_ = coreGlFunctions(error_);
+    if (!gl_) return false;
+    RenderConstants composite{};
+    composite.gradient = 1;
+    if (!program(variantOf(composite))) {
+        release();
+        return false;
+    }
     gl_->glGenVertexArrays(1, &vao_);
     gl_->glGenBuffers(1, &ubo_);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
@@ -185,15 +165,17 @@ void VrGl::uploadSlice(const VrSlice& slice) {
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, int endRow) {
-    if (!gl_ || width < 1 || height < 1 || endRow <= firstRow) return;
+bool VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, int endRow) {
+    if (!gl_ || width < 1 || height < 1 || endRow <= firstRow) return true;
+    const Program* p = program(variantOf(k));
+    if (!p) return false;
     gl_->glViewport(0, 0, width, height);
     gl_->glEnable(GL_SCISSOR_TEST);
     gl_->glScissor(0, height - endRow, width, endRow - firstRow);
     gl_->glDisable(GL_BLEND);
     gl_->glDisable(GL_DEPTH_TEST);
-    gl_->glUseProgram(program_);
-    gl_->glUniform2f(targetSizeLocation_, float(width), float(height));
+    gl_->glUseProgram(p->id);
+    gl_->glUniform2f(p->targetSize, float(width), float(height));
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(RenderConstants), &k);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);
@@ -210,6 +192,7 @@ void VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, i
     }
     gl_->glUseProgram(0);
     gl_->glDisable(GL_SCISSOR_TEST);
+    return true;
 }
 
 } // namespace vel

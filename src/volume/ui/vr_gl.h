@@ -7,6 +7,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <map>
 #include <string>
 
 namespace vel {
@@ -18,7 +19,8 @@ class VrGl {
     VrGl& operator=(const VrGl&) = delete;
     ~VrGl();
 
-    // Compiles the program; false with error() set when OpenGL 3.3 core is missing or a step fails.
+    // Compiles the composite program (the others follow when first drawn); false with error() set
+    // when OpenGL 3.3 core is missing or a step fails.
     bool init();
     const std::string& error() const { return error_; }
 
@@ -28,20 +30,28 @@ class VrGl {
     void uploadTransfer(const TransferTable& table);
     void uploadSlice(const VrSlice& slice);
 
-    // Rows firstRow...endRow - 1 (top-down) of a width x height frame into the bound framebuffer.
-    void draw(const RenderConstants& k, int width, int height, int firstRow, int endRow);
+    // Rows firstRow...endRow - 1 (top-down) of a width x height frame into the bound framebuffer;
+    // false when the program for these constants cannot be built.
+    bool draw(const RenderConstants& k, int width, int height, int firstRow, int endRow);
 
   private:
     enum Unit { kDensity, kRegion, kBricks, kGradient, kTransfer, kSlice, kUnits };
+    // One program per mode, region mode, slice on/off and gradient on/off, built when first needed.
+    struct Program {
+        GLuint id = 0;
+        GLint targetSize = -1;
+    };
+    static int variantOf(const RenderConstants& k);
+    const Program* program(int variant);
     GLuint makeTexture(GLenum target, GLint filter);
     void replace3d(Unit unit, GLint internal, GLenum format, GLenum type, int sx, int sy, int sz,
                    const void* data, GLint filter);
     void release();
 
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
-    GLuint program_ = 0, vao_ = 0, ubo_ = 0;
+    std::map<int, Program> programs_;
+    GLuint vao_ = 0, ubo_ = 0;
     GLuint textures_[kUnits] = {};
-    GLint targetSizeLocation_ = -1;
     std::string error_;
 };
 

@@ -1,31 +1,21 @@
 #include "volume/ui/vr_renderer.h"
 
 #include "load/log.h"
+#include "view/gl_program.h"
 
 #include <QOpenGLFunctions>
 
 #include <cstring>
 
 namespace vel {
-namespace {
-
-QSurfaceFormat coreFormat() {
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    return fmt;
-}
-
-} // namespace
-
 VrRenderer::VrRenderer(const VrScene& scene, bool tryGl) : scene_(scene) {
     if (!tryGl) {
         glError_ = "OpenGL not requested";
         return;
     }
-    surface_.setFormat(coreFormat());
+    surface_.setFormat(coreGlFormat());
     surface_.create();
-    context_.setFormat(coreFormat());
+    context_.setFormat(coreGlFormat());
     if (!context_.create() || !context_.makeCurrent(&surface_)) {
         glError_ = "no OpenGL context";
         return;
@@ -105,7 +95,11 @@ bool VrRenderer::renderGl(const RenderConstants& k, QImage& out, int firstRow, i
     const bool bound = target_->isValid() && target_->bind();
     if (bound) {
         const int rows = endRow - firstRow;
-        gl_->draw(k, out.width(), out.height(), firstRow, endRow);
+        if (!gl_->draw(k, out.width(), out.height(), firstRow, endRow)) {
+            target_->release();
+            context_.doneCurrent();
+            return false;
+        }
         if (cfd_ && cfdGl_) cfdGl_->draw(cfdView(k), cfdTurbulence_, out.width(), out.height());
         // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
         band_ = QImage(out.width(), rows, QImage::Format_RGB32);
