@@ -28,6 +28,7 @@ uniform sampler3D gradientTex;
 uniform sampler2D transferTex;
 uniform sampler2D sliceTex;
 uniform vec2 targetSize;
+uniform vec2 faceRange[6]; // least and greatest density on each face: -x, +x, -y, +y, -z, +z
 
 out vec4 colour;
 
@@ -41,6 +42,12 @@ float t0;
 float t1;
 float dt;
 int steps;
+// The face the ray leaves the unit cube through: once past it, every sample reads only that face's
+// voxels (the sampler clamps), so a result those values cannot change is final.
+int exitAxis;
+bool exitUp;
+vec2 exitRange;
+bool beyondExit(vec3 p) { return exitUp ? p[exitAxis] > 1.0 : p[exitAxis] < 0.0; }
 
 float density(vec3 p) { return texture(densityTex, p).r; }
 float regionAt(vec3 p) { return texture(regionTex, p).r; }
@@ -94,6 +101,7 @@ vec3 mip(bool inverted) {
     float t = t0 + dt / 2.0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
+        if (dmax >= exitRange.y && beyondExit(p)) break;
         if (outsideRegion(p)) { t += dt; continue; }
         vec2 mm = brick(p);
         if (mm.y < dmax) { t += skipBy(p); continue; }
@@ -108,8 +116,18 @@ vec3 minIp(vec3 background) {
     float dmin = 1.0;
     float t = t0 + dt / 2.0;
     bool entered = false;
+    bool constantFace = exitRange.x == exitRange.y && REGION == 0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
+        if (beyondExit(p)) {
+            if (!entered && exitRange.y < 0.2) break;
+            // Every later sample reads the same value: the first of them is the last word.
+            if (entered && constantFace) {
+                dmin = min(dmin, exitRange.x);
+                break;
+            }
+            if (entered && dmin <= exitRange.x) break;
+        }
         if (outsideRegion(p)) { t += dt; continue; }
         vec2 mm = brick(p);
         if (entered ? mm.x > dmin : mm.y < 0.2) { t += skipBy(p); continue; }
@@ -126,6 +144,7 @@ vec3 xray() {
     float t = t0 + dt / 2.0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
+        if (exitRange.y == 0.0 && beyondExit(p)) break;
         if (outsideRegion(p)) { t += dt; continue; }
         vec2 mm = brick(p);
         if (mm.y <= 0.001) { t += skipBy(p); continue; }
@@ -140,6 +159,7 @@ vec3 isosurface(vec3 background) {
     float t = t0 + dt / 2.0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
+        if (exitRange.y < iso && beyondExit(p)) break;
         if (outsideRegion(p)) { t += dt; continue; }
         vec2 mm = brick(p);
         if (mm.y < iso) { t += skipBy(p); continue; }
@@ -185,6 +205,13 @@ vec3 composite(vec3 background, vec2 pixel) {
                 acc += s.rgb * ((1.0 - alpha) * a);
                 alpha += (1.0 - alpha) * a;
                 tp = -1.0;
+            }
+#endif
+#if REGION != 2
+            // Outside the box the faces fade every sample to nothing.
+            if (beyondExit(p)) {
+                i = steps;
+                break;
             }
 #endif
             if (outsideRegion(p)) { t += dt; continue; }
@@ -234,6 +261,10 @@ void main() {
         colour = vec4(background, 1.0);
         return;
     }
+    vec3 cubeFar = max(-po * invPd, (1.0 - po) * invPd);
+    exitAxis = cubeFar.x <= cubeFar.y ? (cubeFar.x <= cubeFar.z ? 0 : 2) : (cubeFar.y <= cubeFar.z ? 1 : 2);
+    exitUp = pd[exitAxis] > 0.0;
+    exitRange = faceRange[exitAxis * 2 + (exitUp ? 1 : 0)];
     t0 = max(tNear, 0.0);
     t1 = tFar;
     float span = t1 - t0;

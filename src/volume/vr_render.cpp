@@ -150,10 +150,23 @@ struct Ray {
         return add(scale(colour, diffuse), {specular, specular, specular});
     }
 
-    Vec3 mip(bool inverted) const {
-        float dmax = 0, t = t0 + dt / 2;
+    // The face the ray leaves the unit cube through: once past it, every sample reads only that
+    // face's voxels (the sampler clamps), so a result those values cannot change is final.
+    int exitAxis = 0;
+    bool exitUp = true;
+    float exitLo = 0, exitHi = 1;
+    bool beyondExit(const Vec3& p) const {
+        return exitUp ? p[size_t(exitAxis)] > 1 : p[size_t(exitAxis)] < 0;
+    }
+
+    // Runs the ray's `steps` iterations from t: `stop(p, t)` ends the march when nothing further can
+    // change the result, a point outside the region moves one step, a brick that `skipBrick(lo, hi)`
+    // rejects is left, and every other point goes to `sample(p)`, which returns false to end.
+    template <class Stop, class Skip, class Sample>
+    void march(float t, Stop stop, Skip skipBrick, Sample sample) const {
         for (int i = 0; i < steps; ++i) {
             const Vec3 p = at(t);
+            if (stop(p, t)) return;
             if (outsideRegion(p)) {
                 t += dt;
                 continue;
@@ -161,95 +174,87 @@ struct Ray {
             float lo, hi;
             int bn[3];
             brick(p, bn, lo, hi);
-            if (hi < dmax) {
+            if (skipBrick(lo, hi)) {
                 t += skip(p, bn);
                 continue;
             }
-            dmax = std::max(dmax, density(p));
+            if (!sample(p)) return;
             t += dt;
         }
+    }
+
+    Vec3 mip(bool inverted) const {
+        float dmax = 0;
+        march(
+            t0 + dt / 2, [&](const Vec3& p, float) { return dmax >= exitHi && beyondExit(p); },
+            [&](float, float hi) { return hi < dmax; },
+            [&](const Vec3& p) {
+                dmax = std::max(dmax, density(p));
+                return true;
+            });
         const Vec4 c = transfer(dmax);
         return inverted ? Vec3{1 - c.r, 1 - c.g, 1 - c.b} : Vec3{c.r, c.g, c.b};
     }
 
     Vec3 minIp(const Vec3& background) const {
-        float dmin = 1, t = t0 + dt / 2;
+        float dmin = 1;
         bool entered = false;
-        for (int i = 0; i < steps; ++i) {
-            const Vec3 p = at(t);
-            if (outsideRegion(p)) {
-                t += dt;
-                continue;
-            }
-            float lo, hi;
-            int bn[3];
-            brick(p, bn, lo, hi);
-            if (entered ? lo > dmin : hi < kMinIpBody) {
-                t += skip(p, bn);
-                continue;
-            }
-            const float d = density(p);
-            if (entered)
-                dmin = std::min(dmin, d);
-            else
-                entered = d >= kMinIpBody;
-            t += dt;
-        }
+        const bool constantFace = exitLo == exitHi && k.region[0] == 0;
+        march(
+            t0 + dt / 2,
+            [&](const Vec3& p, float) {
+                if (!beyondExit(p)) return false;
+                if (!entered) return exitHi < kMinIpBody;
+                // Every later sample reads the same value: the first of them is the last word.
+                if (constantFace) dmin = std::min(dmin, exitLo);
+                return constantFace || dmin <= exitLo;
+            },
+            [&](float lo, float hi) { return entered ? lo > dmin : hi < kMinIpBody; },
+            [&](const Vec3& p) {
+                const float d = density(p);
+                if (entered)
+                    dmin = std::min(dmin, d);
+                else
+                    entered = d >= kMinIpBody;
+                return true;
+            });
         if (!entered) return background;
         const Vec4 c = transfer(dmin);
         return {c.r, c.g, c.b};
     }
 
     Vec3 xray() const {
-        float od = 0, t = t0 + dt / 2;
-        for (int i = 0; i < steps; ++i) {
-            const Vec3 p = at(t);
-            if (outsideRegion(p)) {
-                t += dt;
-                continue;
-            }
-            float lo, hi;
-            int bn[3];
-            brick(p, bn, lo, hi);
-            if (hi <= 0.001f) {
-                t += skip(p, bn);
-                continue;
-            }
-            od += density(p) * dt;
-            t += dt;
-        }
+        float od = 0;
+        march(
+            t0 + dt / 2, [&](const Vec3& p, float) { return exitHi == 0 && beyondExit(p); },
+            [&](float, float hi) { return hi <= 0.001f; },
+            [&](const Vec3& p) {
+                od += density(p) * dt;
+                return true;
+            });
         const float g = 1 - std::exp(-8 * od);
         return {g, g, g};
     }
 
     Vec3 isosurface(const Vec3& background) const {
-        float t = t0 + dt / 2;
-        for (int i = 0; i < steps; ++i) {
-            const Vec3 p = at(t);
-            if (outsideRegion(p)) {
-                t += dt;
-                continue;
-            }
-            float lo, hi;
-            int bn[3];
-            brick(p, bn, lo, hi);
-            if (hi < k.iso) {
-                t += skip(p, bn);
-                continue;
-            }
-            if (density(p) >= k.iso) {
+        bool hit = false;
+        Vec3 colour = background;
+        march(
+            t0 + dt / 2, [&](const Vec3& p, float) { return exitHi < k.iso && beyondExit(p); },
+            [&](float, float hi) { return hi < k.iso; },
+            [&](const Vec3& p) {
+                if (density(p) < k.iso) return true;
                 const Vec4 c = transfer(k.iso);
-                const Vec3 colour = c.a <= 0.02f ? Vec3{0.85f, 0.82f, 0.75f} : Vec3{c.r, c.g, c.b};
-                return shade(colour, normal(p, scale(rd, -1)));
-            }
-            t += dt;
-        }
-        return background;
+                const Vec3 base = c.a <= 0.02f ? Vec3{0.85f, 0.82f, 0.75f} : Vec3{c.r, c.g, c.b};
+                colour = shade(base, normal(p, scale(rd, -1)));
+                hit = true;
+                return false;
+            });
+        return hit ? colour : background;
     }
 
     Vec3 composite(const Vec3& background, float px, float py) const {
         const float j = fract(52.9829189f * fract(px * 0.06711056f + py * 0.00583715f));
-        float t = t0 + dt * j;
         Vec3 acc{0, 0, 0};
         float alpha = 0;
         // The slice plane's crossing, composited once where the march passes it.
@@ -259,43 +264,35 @@ struct Ray {
             tp = (k.slice[2] - po[size_t(axis)]) / pd[size_t(axis)];
             if (!(tp > t0 && tp < t1)) tp = -1;
         }
+        auto blend = [&](const Vec3& colour, float a) {
+            acc = add(acc, scale(colour, (1 - alpha) * a));
+            alpha += (1 - alpha) * a;
+        };
         const bool colourRegion = k.region[0] == 2.0f;
-        for (int i = 0; i < steps; ++i) {
-            const Vec3 p = at(t);
-            if (tp >= 0 && t + dt / 2 >= tp) {
-                const Vec3 pc = at(tp);
-                const Vec4 s = axis == 0   ? sliceTexel(pc[0], pc[1])
-                               : axis == 1 ? sliceTexel(pc[0], pc[2])
-                                           : sliceTexel(pc[1], pc[2]);
-                const float a = s.a * kSliceOpacity;
-                acc = add(acc, scale({s.r, s.g, s.b}, (1 - alpha) * a));
-                alpha += (1 - alpha) * a;
-                tp = -1;
-            }
-            if (outsideRegion(p)) {
-                t += dt;
-                continue;
-            }
-            float lo, hi;
-            int bn[3];
-            brick(p, bn, lo, hi);
-            if (hi < k.aLo || lo > k.aHi) {
-                t += skip(p, bn);
-                continue;
-            }
-            Vec4 c = transfer(density(p));
-            const float face =
-                std::min({std::min(p[0], 1 - p[0]), std::min(p[1], 1 - p[1]), std::min(p[2], 1 - p[2])});
-            c.a *= sat(face * 144);
-            if (colourRegion && region(p) >= 0.5f) { c = {1.0f, 0.32f, 0.24f, std::max(c.a, 0.85f)}; }
-            if (c.a > 0.001f) {
-                const Vec3 shaded = shade({c.r, c.g, c.b}, normal(p, scale(rd, -1)));
-                acc = add(acc, scale(shaded, (1 - alpha) * c.a));
-                alpha += (1 - alpha) * c.a;
-            }
-            if (alpha > kOpaque) break;
-            t += dt;
-        }
+        march(
+            t0 + dt * j,
+            [&](const Vec3& p, float t) {
+                if (tp >= 0 && t + dt / 2 >= tp) {
+                    const Vec3 pc = at(tp);
+                    const Vec4 s = axis == 0   ? sliceTexel(pc[0], pc[1])
+                                   : axis == 1 ? sliceTexel(pc[0], pc[2])
+                                               : sliceTexel(pc[1], pc[2]);
+                    blend({s.r, s.g, s.b}, s.a * kSliceOpacity);
+                    tp = -1;
+                }
+                // Outside the box the faces fade every sample to nothing, unless the region colours it.
+                return !colourRegion && beyondExit(p);
+            },
+            [&](float lo, float hi) { return hi < k.aLo || lo > k.aHi; },
+            [&](const Vec3& p) {
+                Vec4 c = transfer(density(p));
+                const float face =
+                    std::min({std::min(p[0], 1 - p[0]), std::min(p[1], 1 - p[1]), std::min(p[2], 1 - p[2])});
+                c.a *= sat(face * 144);
+                if (colourRegion && region(p) >= 0.5f) c = {1.0f, 0.32f, 0.24f, std::max(c.a, 0.85f)};
+                if (c.a > 0.001f) blend(shade({c.r, c.g, c.b}, normal(p, scale(rd, -1))), c.a);
+                return alpha <= kOpaque;
+            });
         return alpha < 0.001f ? background : acc;
     }
 };
@@ -379,6 +376,18 @@ Vec3 renderVrPixel(const VrScene& scene, const RenderConstants& k, int x, int y,
         tFar = std::min(tFar, std::max(ta, tb));
     }
     if (tFar <= std::max(tNear, 0.0f)) return background;
+    float cubeExit = INFINITY;
+    for (size_t a = 0; a < 3; ++a) {
+        const float far = std::max(-ray.po[a] * ray.inv[a], (1 - ray.po[a]) * ray.inv[a]);
+        if (far < cubeExit) {
+            cubeExit = far;
+            ray.exitAxis = int(a);
+        }
+    }
+    ray.exitUp = ray.pd[size_t(ray.exitAxis)] > 0;
+    const int face = ray.exitAxis * 2 + (ray.exitUp ? 1 : 0);
+    ray.exitLo = unorm(scene.volume.faceMin[face]);
+    ray.exitHi = unorm(scene.volume.faceMax[face]);
     ray.t0 = std::max(tNear, 0.0f);
     ray.t1 = tFar;
     const float span = ray.t1 - ray.t0;

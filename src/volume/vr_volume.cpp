@@ -104,6 +104,29 @@ template <class T> void filterThreeAxes(T* data, size_t sx, size_t sy, size_t sz
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
+void findFaceRanges(VrVolume& vol) {
+    if (vol.density.empty()) return;
+    const int32_t size[3] = {vol.sizeX, vol.sizeY, vol.sizeZ};
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const int32_t layer = face % 2 ? size[axis] - 1 : 0;
+        uint8_t lo = 255, hi = 0;
+        int32_t at[3];
+        at[axis] = layer;
+        const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+        for (at[a2] = 0; at[a2] < size[a2]; ++at[a2])
+            for (at[a1] = 0; at[a1] < size[a1]; ++at[a1]) {
+                const uint8_t v =
+                    vol.density[(size_t(at[2]) * size_t(vol.sizeY) + size_t(at[1])) * size_t(vol.sizeX) +
+                                size_t(at[0])];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        vol.faceMin[face] = lo;
+        vol.faceMax[face] = hi;
+    }
+}
+
 } // namespace
 
 void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]) {
@@ -197,6 +220,7 @@ void buildBrickGrid(VrVolume& vol) {
                 brick[1] = hi;
             }
     });
+    findFaceRanges(vol);
 }
 
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {

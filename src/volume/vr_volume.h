@@ -38,6 +38,11 @@ struct VrVolume {
 
     int32_t brickX = 0, brickY = 0, brickZ = 0;
     std::vector<uint8_t> bricks; // 2 per brick: minimum, maximum density byte
+    // Least and greatest density byte on each face (-x, +x, -y, +y, -z, +z). The sampler clamps, so
+    // this is all a sample beyond that face can read: a ray that has left the box through a face
+    // whose values cannot change its result stops there. Set with the bricks.
+    uint8_t faceMin[6] = {0, 0, 0, 0, 0, 0};
+    uint8_t faceMax[6] = {255, 255, 255, 255, 255, 255};
 
     std::vector<uint8_t> region; // 255 inside the mask, 0 elsewhere; empty until a mask is seen
     int32_t regionGeneration = -1;
@@ -66,6 +71,7 @@ bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
 void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
 bool buildGradientGrid(VrVolume& vol);
+// The brick grid and the faces' ranges.
 void buildBrickGrid(VrVolume& vol);
 
 // Rebuilds the region grid from the mask when its generation moved; true when it changed. A mask

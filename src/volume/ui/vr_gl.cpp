@@ -54,6 +54,7 @@ const VrGl::Program* VrGl::program(int variant) {
     gl_->glUseProgram(p.id);
     for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(p.id, kSamplerNames[u]), u);
     p.targetSize = gl_->glGetUniformLocation(p.id, "targetSize");
+    p.faceRange = gl_->glGetUniformLocation(p.id, "faceRange");
     gl_->glUseProgram(0);
     return &(programs_[variant] = p);
 }
@@ -123,6 +124,10 @@ bool VrGl::uploadVolume(const VrVolume& vol) {
     else
         replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     uploadRegion(vol);
+    for (int f = 0; f < 6; ++f) {
+        faceRange_[2 * f] = float(vol.faceMin[f]) / 255.0f;
+        faceRange_[2 * f + 1] = float(vol.faceMax[f]) / 255.0f;
+    }
     if (gl_->glGetError() != GL_NO_ERROR) {
         error_ = "volume textures not created";
         return false;
@@ -176,6 +181,7 @@ bool VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, i
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glUseProgram(p->id);
     gl_->glUniform2f(p->targetSize, float(width), float(height));
+    gl_->glUniform2fv(p->faceRange, 6, faceRange_);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(RenderConstants), &k);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);

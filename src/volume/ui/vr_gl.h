@@ -40,6 +40,7 @@ class VrGl {
     struct Program {
         GLuint id = 0;
         GLint targetSize = -1;
+        GLint faceRange = -1;
     };
     static int variantOf(const RenderConstants& k);
     const Program* program(int variant);
@@ -52,6 +53,7 @@ class VrGl {
     std::map<int, Program> programs_;
     GLuint vao_ = 0, ubo_ = 0;
     GLuint textures_[kUnits] = {};
+    float faceRange_[12] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}; // (least, greatest) density per face
     std::string error_;
 };
 
