@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/resource.h>
+
 using namespace vel;
 
 namespace {
@@ -24,6 +26,26 @@ double seconds(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Processor time of the whole process (every thread, llvmpipe's included): on a shared machine
+// this is what a frame costs, whatever the wall clock says.
+double processorSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Wall and processor time of one run of `work`.
+struct Cost {
+    double wall = 1e9, processor = 1e9;
+};
+Cost cost(const std::function<void()>& work) {
+    const double before = processorSeconds();
+    const double wall = seconds(work);
+    return {wall, processorSeconds() - before};
+}
+Cost best(Cost a, Cost b) { return a.wall < b.wall ? a : b; }
 
 // A CT-like body: soft tissue in an elliptic cylinder with a bone ring and a spine, air outside.
 int16_t ctValue(int x, int y, int z) {
@@ -95,10 +117,11 @@ int main(int argc, char** argv) {
         rotateByDrag(camera, 40, -25);
         const RenderConstants k =
             makeRenderConstants(settings, camera, vol, transfer, slice, kWidth, kHeight);
-        double tGl = 1e9, tCpu = 1e9;
-        for (int i = 0; i < 2; ++i) tGl = std::min(tGl, seconds([&] { gl.render(k, kWidth, kHeight); }));
-        tCpu = seconds([&] { cpu.render(k, kWidth, kHeight); });
-        std::printf("still %-10s GL %.2f s   CPU %.2f s\n", m.name, tGl, tCpu);
+        Cost tGl;
+        for (int i = 0; i < 3; ++i) tGl = best(tGl, cost([&] { gl.render(k, kWidth, kHeight); }));
+        const Cost tCpu = cost([&] { cpu.render(k, kWidth, kHeight); });
+        std::printf("still %-10s GL %.2f s (processor %.2f s)   CPU %.2f s (processor %.2f s)\n", m.name,
+                    tGl.wall, tGl.processor, tCpu.wall, tCpu.processor);
     }
 
     // Dragging: 60 frames turning the camera, each at the adaptive resolution.
@@ -110,6 +133,7 @@ int main(int argc, char** argv) {
         AdaptiveResolution adaptive;
         const int frames = 60;
         double total = 0, lastTen = 0;
+        const double processorBefore = processorSeconds();
         for (int f = 0; f < frames; ++f) {
             rotateByDrag(camera, 6, 1);
             int w, h;
@@ -123,9 +147,10 @@ int main(int argc, char** argv) {
         }
         int w, h;
         adaptive.size(kWidth, kHeight, w, h);
-        std::printf("drag %-10s GL %.1f fps over the last 10 frames (%.1f over all 60), settled at %d x %d "
-                    "(scale %.2f)\n",
-                    m.name, 10 / lastTen, frames / total, w, h, adaptive.scale());
+        std::printf("drag %-10s GL %.1f fps over the last 10 frames (%.1f over all 60, processor %.0f ms a "
+                    "frame), settled at %d x %d (scale %.2f)\n",
+                    m.name, 10 / lastTen, frames / total,
+                    (processorSeconds() - processorBefore) * 1000 / frames, w, h, adaptive.scale());
     }
     return 0;
 }

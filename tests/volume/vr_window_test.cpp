@@ -2,6 +2,7 @@
 // measuring, snapshots, PNG, print, the settings window and the embedded form, on a synthetic CT.
 
 #include "fake_prompts.h"
+#include "load/log.h"
 #include "qt_app.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
@@ -376,6 +377,34 @@ TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
     w.runMenuItem(vr::kQuality);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(w.isEnabled());
+}
+
+// A lost OpenGL context hands the frames to the CPU twin with a log line: the window goes on
+// showing the same picture, moves, and takes snapshots.
+TEST_F(VrWindowTest, LostOpenGlContextHandsTheFramesToTheCpu) {
+    openLogAt(appData.path());
+    VrWindow& w = open(phantom());
+    if (!w.usesGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
+    const int lit = litPixels(w.backBuffer(), w.renderArea());
+    ASSERT_GT(lit, 100);
+    w.renderer()->surface().destroy();
+    w.renderFullFrameNow();
+    EXPECT_FALSE(w.usesGl());
+    EXPECT_NEAR(litPixels(w.backBuffer(), w.renderArea()), lit, lit / 20);
+    const QPoint centre = w.renderArea().center();
+    testing_support::press(w, centre);
+    testing_support::mouse(w, QEvent::MouseMove, centre + QPoint(40, 10));
+    testing_support::mouse(w, QEvent::MouseButtonRelease, centre + QPoint(40, 10));
+    EXPECT_TRUE(waitFor([&] { return w.showsFullFrame(); }, 180000));
+    EXPECT_GT(litPixels(w.backBuffer(), w.renderArea()), 100);
+    w.takeSnapshot();
+    EXPECT_EQ(w.snapshots().paths.size(), 1u);
+    const fs::path logFile = logPath();
+    closeLog();
+    std::ifstream log(logFile);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("renderVrFrame: OpenGL недоступен (контекст потерян), рендеринг на CPU"),
+              std::string::npos);
 }
 
 TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {

@@ -27,6 +27,9 @@ class VrRenderer {
     VrRenderer& operator=(const VrRenderer&) = delete;
 
     bool usesGl() const { return gl_ != nullptr; }
+    // The surface the offscreen context draws on; without it the context is lost (the tests take
+    // it away).
+    QOffscreenSurface& surface() { return surface_; }
     const std::string& glError() const { return glError_; }
 
     void volumeChanged();
