@@ -4,11 +4,15 @@
 #include "app/commands.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
+#include "app/toolbar.h"
+#include "volume/ui/vr_window.h"
 
 #include "app_data_env.h"
 #include "main_window_fixture.h"
+#include "qt_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,37 @@ TEST_F(FeatureWindowsTest, VrCommandOpensTheTopLevel3dWindow) {
     EXPECT_TRUE(windows().vr->isVisible());
     EXPECT_TRUE(windows().vr->isWindow());
     delete windows().vr;
+}
+
+// The 3D window carries the shell's themed toolbar: its buttons drive the window and the render
+// area starts below it.
+TEST_F(FeatureWindowsTest, VrWindowHasTheThemedToolbar) {
+    runCommand(*window_, cmd::kVr);
+    VrWindow* vr = window_->vrWindow();
+    ASSERT_TRUE(vr);
+    auto* bar = vr->findChild<Toolbar*>(QString::number(vr::kToolbarId));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(vr->renderArea().top(), bar->toolbarHeight());
+    EXPECT_EQ(bar->width(), vr->width());
+    QElapsedTimer clock;
+    clock.start();
+    while (!vr->ready() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(vr->ready());
+    auto clickOn = [&](int id) {
+        const std::optional<QRect> r = bar->buttonRect(id);
+        ASSERT_TRUE(r);
+        const QPoint at = bar->mapFromGlobal(r->center());
+        testing_support::click(*bar, at);
+    };
+    clickOn(vr::kPanButton);
+    EXPECT_EQ(vr->mouseMode(), VrWindow::MouseMode::pan);
+    clickOn(vr::kOverlayButton);
+    EXPECT_FALSE(vr->overlays());
+    clickOn(vr::kOrbitButton);
+    EXPECT_TRUE(vr->autoRotating());
+    clickOn(vr::kOrbitButton);
+    EXPECT_FALSE(vr->autoRotating());
+    delete vr;
 }
 
 } // namespace

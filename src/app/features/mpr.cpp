@@ -5,6 +5,7 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
+#include "app/features/vr_toolbar.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "view/reformat_panes.h"
@@ -58,7 +59,7 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     makeReformats(w, source);
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
     embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, qtPrompts(),
-                  v.series[size_t(source)], true);
+                  v.series[size_t(source)], true, [](VrWindow& vr) { vr.setToolbar(makeVrToolbar(vr)); });
     w.refreshShell();
 }
 

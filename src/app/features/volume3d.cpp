@@ -3,6 +3,7 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
+#include "app/features/vr_toolbar.h"
 #include "app/main_window.h"
 #include "volume/ui/cfd_viewer.h"
 #include "volume/ui/window_prompts.h"
@@ -17,7 +18,10 @@ void registerVolume3dFeature(FeatureContext& ctx) {
         const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
         if (s < 0) return;
         openVrWindow(vw.vr, vw.vrSettings, nullptr, qtPrompts(), v.series[size_t(s)], true,
-                     [](VrWindow& window) { attachCfdViewer(window); });
+                     [](VrWindow& window) {
+                         window.setToolbar(makeVrToolbar(window));
+                         attachCfdViewer(window);
+                     });
     }));
 }
 

@@ -10,6 +10,7 @@
 #include "volume/ui/mpr_menus.h"
 #include "volume/ui/window_colours.h"
 #include "volume/ui/window_prompts.h"
+#include "volume/ui/window_toolbar.h"
 #include "volume/volume_state.h"
 
 #include <QElapsedTimer>
@@ -36,11 +37,7 @@ class MprWindow final : public QWidget {
     static constexpr int kFloodSoft = 510, kFloodBone = 511, kFloodWindow = 512;
 
     // The shell's toolbar control, laid across the top of the window.
-    struct ToolbarHooks {
-        QWidget* widget = nullptr;
-        std::function<int()> height;
-        std::function<void(int id, bool on)> setPressed;
-    };
+    using ToolbarHooks = WindowToolbar;
 
     MprWindow(VolumeState& state, WindowPrompts& prompts, QWidget* parent = nullptr);
     ~MprWindow() override;

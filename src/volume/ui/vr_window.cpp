@@ -193,6 +193,29 @@ void VrWindow::buildToolbar() {
     syncToolbar();
 }
 
+void VrWindow::setToolbar(WindowToolbar toolbar) {
+    themed_ = std::move(toolbar);
+    if (!themed_.widget) return;
+    delete toolbar_;
+    toolbar_ = nullptr;
+    buttons_.clear();
+    themed_.widget->setParent(this);
+    themed_.widget->setObjectName(QString::number(vr::kToolbarId));
+    themed_.widget->setGeometry(0, 0, width(), toolbarHeight());
+    themed_.widget->show();
+    syncToolbar();
+    moved();
+}
+
+int VrWindow::toolbarHeight() const {
+    if (themed_.widget) return themed_.height ? themed_.height() : themed_.widget->height();
+    return kToolbarHeight;
+}
+
+void VrWindow::toolbarArrow(int id, QPoint menuAt) {
+    if (ready_ && !menuEntries(id).empty()) popupMenu(id, menuAt);
+}
+
 QToolButton* VrWindow::toolbarButton(int id) const {
     const auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
@@ -201,6 +224,7 @@ QToolButton* VrWindow::toolbarButton(int id) const {
 void VrWindow::syncToolbar() {
     auto set = [this](int id, bool on) {
         if (QToolButton* b = toolbarButton(id)) b->setChecked(on);
+        if (themed_.setPressed) themed_.setPressed(id, on);
     };
     set(vr::kOverlayButton, overlays_);
     set(vr::kOrbitButton, rotateTimer_.isActive());
@@ -211,7 +235,8 @@ void VrWindow::syncToolbar() {
 }
 
 QRect VrWindow::renderArea() const {
-    return QRect(0, kToolbarHeight, width(), std::max(1, height() - kToolbarHeight));
+    const int top = toolbarHeight();
+    return QRect(0, top, width(), std::max(1, height() - top));
 }
 
 std::vector<vr::MenuEntry> VrWindow::menuEntries(int buttonId) const {
@@ -360,6 +385,7 @@ void VrWindow::toggleFullScreen() {
 void VrWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (toolbar_) toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
+    if (themed_.widget) themed_.widget->setGeometry(0, 0, width(), toolbarHeight());
     measurements_.clear();
     pending_.reset();
     moved();

@@ -10,6 +10,7 @@
 #include "volume/ui/vr_renderer.h"
 #include "volume/ui/window_colours.h"
 #include "volume/ui/window_prompts.h"
+#include "volume/ui/window_toolbar.h"
 #include "volume/vr_adaptive.h"
 #include "volume/vr_slice.h"
 #include "volume/vr_snapshots.h"
@@ -71,8 +72,14 @@ class VrWindow final : public QWidget {
     WindowPrompts& prompts() { return prompts_; }
     void geometryChanged();
 
+    // The shell's themed toolbar in place of the plain row (which goes); its buttons report to
+    // toolbarCommand and toolbarArrow.
+    void setToolbar(WindowToolbar toolbar);
+    int toolbarHeight() const;
     // A toolbar slot: buttons act, drop-downs open their menu at `menuAt`.
     void toolbarCommand(int id, QPoint menuAt);
+    // The arrow part of a slot (the whole of a drop-down one): its menu at `menuAt`.
+    void toolbarArrow(int id, QPoint menuAt);
     std::vector<vr::MenuEntry> menuEntries(int buttonId) const;
     void runMenuItem(int item);
     QToolButton* toolbarButton(int id) const;
@@ -186,8 +193,9 @@ class VrWindow final : public QWidget {
     VrVolume built_;
     QTimer progressTimer_;
 
-    QWidget* toolbar_ = nullptr;
+    QWidget* toolbar_ = nullptr; // the plain row, until the shell's toolbar replaces it
     std::map<int, QToolButton*> buttons_;
+    WindowToolbar themed_;
     MouseMode mouseMode_ = MouseMode::rotate;
     bool overlays_ = true;
     bool fullscreen_ = false;

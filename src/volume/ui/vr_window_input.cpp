@@ -41,7 +41,7 @@ void VrWindow::moved() {
 void VrWindow::mousePressEvent(QMouseEvent* e) {
     setFocus();
     const QPoint pos = e->position().toPoint();
-    if (!ready_ || e->button() != Qt::LeftButton || pos.y() < kToolbarHeight) return;
+    if (!ready_ || e->button() != Qt::LeftButton || pos.y() < toolbarHeight()) return;
     if (snapshots_.shown >= 0) {
         snapshots_.shown = -1;
         return update();

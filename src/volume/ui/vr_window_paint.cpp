@@ -244,7 +244,7 @@ int VrWindow::cubeViewAt(QPoint pos) const {
     const QRect area = renderArea();
     const int b = std::min(38, area.width() / 12);
     if (b < 16) return -1;
-    const QPoint centre(width() - b - 24, kToolbarHeight + b + 18);
+    const QPoint centre(width() - b - 24, toolbarHeight() + b + 18);
     std::vector<CubeFace> faces = cubeFaces(camera_, centre, b);
     for (auto it = faces.rbegin(); it != faces.rend(); ++it)
         if (it->quad.containsPoint(pos, Qt::OddEvenFill)) return kFaceViews[it->axis][it->sign > 0 ? 1 : 0];
@@ -254,7 +254,7 @@ int VrWindow::cubeViewAt(QPoint pos) const {
 void VrWindow::drawCube(QPainter& p, const QRect& area) {
     const int b = std::min(38, area.width() / 12);
     if (b < 16) return;
-    const QPoint centre(width() - b - 24, kToolbarHeight + b + 18);
+    const QPoint centre(width() - b - 24, toolbarHeight() + b + 18);
     const std::vector<CubeFace> faces = cubeFaces(camera_, centre, b);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
