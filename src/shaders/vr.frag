@@ -29,6 +29,7 @@ uniform sampler2D transferTex;
 uniform sampler2D sliceTex;
 uniform vec2 targetSize;
 uniform vec2 faceRange[6]; // least and greatest density on each face: -x, +x, -y, +y, -z, +z
+uniform vec2 volumeRange;  // least and greatest density of the whole grid
 
 out vec4 colour;
 
@@ -101,7 +102,7 @@ vec3 mip(bool inverted) {
     float t = t0 + dt / 2.0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
-        if (dmax >= exitRange.y && beyondExit(p)) break;
+        if (dmax >= volumeRange.y || (dmax >= exitRange.y && beyondExit(p))) break;
         if (outsideRegion(p)) { t += dt; continue; }
         vec2 mm = brick(p);
         if (mm.y < dmax) { t += skipBy(p); continue; }
@@ -119,6 +120,7 @@ vec3 minIp(vec3 background) {
     bool constantFace = exitRange.x == exitRange.y && REGION == 0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
+        if (entered && dmin <= volumeRange.x) break;
         if (beyondExit(p)) {
             if (!entered && exitRange.y < 0.2) break;
             // Every later sample reads the same value: the first of them is the last word.

@@ -155,6 +155,7 @@ struct Ray {
     int exitAxis = 0;
     bool exitUp = true;
     float exitLo = 0, exitHi = 1;
+    float volumeLo = 0, volumeHi = 1; // the whole grid's range
     bool beyondExit(const Vec3& p) const {
         return exitUp ? p[size_t(exitAxis)] > 1 : p[size_t(exitAxis)] < 0;
     }
@@ -186,7 +187,8 @@ struct Ray {
     Vec3 mip(bool inverted) const {
         float dmax = 0;
         march(
-            t0 + dt / 2, [&](const Vec3& p, float) { return dmax >= exitHi && beyondExit(p); },
+            t0 + dt / 2,
+            [&](const Vec3& p, float) { return dmax >= volumeHi || (dmax >= exitHi && beyondExit(p)); },
             [&](float, float hi) { return hi < dmax; },
             [&](const Vec3& p) {
                 dmax = std::max(dmax, density(p));
@@ -203,6 +205,7 @@ struct Ray {
         march(
             t0 + dt / 2,
             [&](const Vec3& p, float) {
+                if (entered && dmin <= volumeLo) return true;
                 if (!beyondExit(p)) return false;
                 if (!entered) return exitHi < kMinIpBody;
                 // Every later sample reads the same value: the first of them is the last word.
@@ -388,6 +391,8 @@ Vec3 renderVrPixel(const VrScene& scene, const RenderConstants& k, int x, int y,
     const int face = ray.exitAxis * 2 + (ray.exitUp ? 1 : 0);
     ray.exitLo = unorm(scene.volume.faceMin[face]);
     ray.exitHi = unorm(scene.volume.faceMax[face]);
+    ray.volumeLo = unorm(scene.volume.densityMin);
+    ray.volumeHi = unorm(scene.volume.densityMax);
     ray.t0 = std::max(tNear, 0.0f);
     ray.t1 = tFar;
     const float span = ray.t1 - ray.t0;

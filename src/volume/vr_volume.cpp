@@ -221,6 +221,12 @@ void buildBrickGrid(VrVolume& vol) {
             }
     });
     findFaceRanges(vol);
+    vol.densityMin = 255;
+    vol.densityMax = 0;
+    for (size_t b = 0; b < vol.bricks.size(); b += 2) {
+        vol.densityMin = std::min(vol.densityMin, vol.bricks[b]);
+        vol.densityMax = std::max(vol.densityMax, vol.bricks[b + 1]);
+    }
 }
 
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {

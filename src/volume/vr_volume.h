@@ -43,6 +43,9 @@ struct VrVolume {
     // whose values cannot change its result stops there. Set with the bricks.
     uint8_t faceMin[6] = {0, 0, 0, 0, 0, 0};
     uint8_t faceMax[6] = {255, 255, 255, 255, 255, 255};
+    // Least and greatest density byte of the whole grid: a MIP ray that has reached the greatest
+    // (a MinIP ray the least) is done.
+    uint8_t densityMin = 0, densityMax = 255;
 
     std::vector<uint8_t> region; // 255 inside the mask, 0 elsewhere; empty until a mask is seen
     int32_t regionGeneration = -1;
@@ -71,7 +74,7 @@ bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
 void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
 bool buildGradientGrid(VrVolume& vol);
-// The brick grid and the faces' ranges.
+// The brick grid and the ranges of the faces and of the whole grid.
 void buildBrickGrid(VrVolume& vol);
 
 // Rebuilds the region grid from the mask when its generation moved; true when it changed. A mask

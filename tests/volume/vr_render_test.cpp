@@ -171,7 +171,8 @@ TEST(VrRender, SliceLiesAtItsDepthBehindOpaqueTissue) {
     EXPECT_TRUE(near(f.centre(vol), {0.85f, 0.85f, 0.85f}, 0.005f));
 }
 
-// A ray that has left the box stops as soon as the face it left through cannot change its result.
+// A ray stops as soon as nothing further can change its result: it has left the box through a face
+// whose values cannot, or it has reached the grid's extreme (MIP, MinIP).
 // The faces are of every kind: air, one constant value, and speckle that the clamped samples
 // beyond a face read; the values lie where the MIP and MinIP palettes still change.
 TEST(VrRender, StoppingPastTheExitFaceChangesNoPixel) {
@@ -190,6 +191,8 @@ TEST(VrRender, StoppingPastTheExitFaceChangesNoPixel) {
     VrVolume unbounded = vol; // no face range known: every ray runs all its steps
     std::fill(std::begin(unbounded.faceMin), std::end(unbounded.faceMin), uint8_t(0));
     std::fill(std::begin(unbounded.faceMax), std::end(unbounded.faceMax), uint8_t(255));
+    unbounded.densityMin = 0;
+    unbounded.densityMax = 255;
     for (int preset : {kMip, kMinIp, kXray, kIso}) {
         for (int view = 0; view < 12; ++view) {
             SCOPED_TRACE(testing::Message() << "preset " << preset << ", view " << view);

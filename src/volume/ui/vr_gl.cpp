@@ -55,6 +55,7 @@ const VrGl::Program* VrGl::program(int variant) {
     for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(p.id, kSamplerNames[u]), u);
     p.targetSize = gl_->glGetUniformLocation(p.id, "targetSize");
     p.faceRange = gl_->glGetUniformLocation(p.id, "faceRange");
+    p.volumeRange = gl_->glGetUniformLocation(p.id, "volumeRange");
     gl_->glUseProgram(0);
     return &(programs_[variant] = p);
 }
@@ -124,6 +125,8 @@ bool VrGl::uploadVolume(const VrVolume& vol) {
     else
         replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     uploadRegion(vol);
+    volumeRange_[0] = float(vol.densityMin) / 255.0f;
+    volumeRange_[1] = float(vol.densityMax) / 255.0f;
     for (int f = 0; f < 6; ++f) {
         faceRange_[2 * f] = float(vol.faceMin[f]) / 255.0f;
         faceRange_[2 * f + 1] = float(vol.faceMax[f]) / 255.0f;
@@ -182,6 +185,7 @@ bool VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, i
     gl_->glUseProgram(p->id);
     gl_->glUniform2f(p->targetSize, float(width), float(height));
     gl_->glUniform2fv(p->faceRange, 6, faceRange_);
+    gl_->glUniform2fv(p->volumeRange, 1, volumeRange_);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(RenderConstants), &k);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);

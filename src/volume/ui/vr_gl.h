@@ -41,6 +41,7 @@ class VrGl {
         GLuint id = 0;
         GLint targetSize = -1;
         GLint faceRange = -1;
+        GLint volumeRange = -1;
     };
     static int variantOf(const RenderConstants& k);
     const Program* program(int variant);
@@ -54,6 +55,7 @@ class VrGl {
     GLuint vao_ = 0, ubo_ = 0;
     GLuint textures_[kUnits] = {};
     float faceRange_[12] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}; // (least, greatest) density per face
+    float volumeRange_[2] = {0, 1};
     std::string error_;
 };
 
