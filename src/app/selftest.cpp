@@ -8,6 +8,7 @@
 #include "app/selftest_output.h"
 #include "app/selftest_reformat.h"
 #include "app/selftest_shell.h"
+#include "app/selftest_vr.h"
 #include "dicom/atomic_file.h"
 #include "load/log.h"
 #include "view/window_presets.h"
@@ -224,6 +225,9 @@ int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& pa
                               run.check(name, ok, detail);
                           });
         runReformatSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+            run.check(name, ok, detail);
+        });
+        runVrSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
     }
