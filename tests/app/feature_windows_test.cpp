@@ -57,8 +57,8 @@ TEST_F(FeatureWindowsTest, VrCommandOpensTheTopLevel3dWindow) {
 // The 3D window carries the shell's themed toolbar: its buttons drive the window and the render
 // area starts below it.
 TEST_F(FeatureWindowsTest, VrWindowHasTheThemedToolbar) {
-    runCommand(*window_, cmd::kVr);
-    VrWindow* vr = window_->vrWindow();
+    runCommand(window_->dispatcher(), cmd::kVr);
+    VrWindow* vr = windows().vr;
     ASSERT_TRUE(vr);
     auto* bar = vr->findChild<Toolbar*>(QString::number(vr::kToolbarId));
     ASSERT_TRUE(bar);
