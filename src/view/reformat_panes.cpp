@@ -46,11 +46,12 @@ void placeReformats(ViewState& vs, const SeriesList& list, int32_t source, const
     vs.currentFrame = int(smallest / 2);
 }
 
-bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, int plane) {
+bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane) {
     if (!validSeries(list, source)) return false;
-    const int32_t shown = plane == 2   ? source
-                          : plane == 1 ? findReformat(list, source, ReformatKind::sagittal)
-                                       : findReformat(list, source, ReformatKind::coronal);
+    const int32_t shown = plane == ReformatPlane::acquired ? source
+                          : plane == ReformatPlane::sagittal
+                              ? findReformat(list, source, ReformatKind::sagittal)
+                              : findReformat(list, source, ReformatKind::coronal);
     if (!validSeries(list, shown)) return false;
     setLayout(vs, 0);
     vs.activePane = 0;

@@ -20,9 +20,12 @@ int32_t findReformat(const SeriesList& list, int32_t source, ReformatKind kind);
 // layout has too few panes; the current frame becomes the middle slice. Nothing when `added` is empty.
 void placeReformats(ViewState& vs, const SeriesList& list, int32_t source, const std::vector<size_t>& added);
 
-// Plane 0 coronal, 1 sagittal, 2 the acquired series itself, alone in a 1×1 layout with a fresh view.
-// False (nothing changed) when the series to show does not exist.
-bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, int plane);
+// The plane keys 1–3 show alone.
+enum class ReformatPlane { coronal, sagittal, acquired };
+
+// The plane's series (a reformat, or the acquired series itself) alone in a 1×1 layout with a fresh
+// view. False (nothing changed) when the series to show does not exist.
+bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane);
 
 // Acquired, coronal and sagittal in panes 0–2 of a 2×2 layout, pane 3 empty for the 3D view. False
 // (nothing changed) when `source` has no coronal or no sagittal series.

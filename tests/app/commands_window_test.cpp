@@ -343,7 +343,9 @@ std::map<int, Case> expectations() {
     e[cmd::kVr] = {all({opened("veldor_vr"), pressed("3D")})};
     e[cmd::kMprWindow] = {opened("veldor_mpr")};
     e[cmd::kMprThreePlanes] = {opened("veldor_mpr")};
-    for (const auto& [id, plane] : {std::pair{cmd::kCoronal, 0}, {cmd::kSagittal, 1}, {cmd::kAcquired, 2}})
+    for (const auto& [id, plane] : {std::pair{cmd::kCoronal, vel::ReformatPlane::coronal},
+                                    {cmd::kSagittal, vel::ReformatPlane::sagittal},
+                                    {cmd::kAcquired, vel::ReformatPlane::acquired}})
         e[id] = {view([plane](ViewState& v, const SeriesList& list) {
             vel::showReformatPlane(v, list, vel::volumeSeries(v, list), plane);
         })};

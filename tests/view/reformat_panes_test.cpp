@@ -48,7 +48,8 @@ TEST(ReformatPanes, KeysShowOnePlaneAloneAndTheGridShowsAllThree) {
     setLayout(vs, 3);
     vs.paneSeries = {0, 1, 2, 3, -1, -1};
     vs.activePane = 4;
-    for (auto [plane, shown] : {std::pair{0, 2}, {1, 3}, {2, 0}}) {
+    for (auto [plane, shown] :
+         {std::pair{ReformatPlane::coronal, 2}, {ReformatPlane::sagittal, 3}, {ReformatPlane::acquired, 0}}) {
         ASSERT_TRUE(showReformatPlane(vs, list, 0, plane));
         EXPECT_EQ(vs.layout, 0);
         EXPECT_EQ(vs.paneSeries, (std::vector<int32_t>{shown}));
@@ -66,9 +67,10 @@ TEST(ReformatPanes, ASeriesWithoutReformatsChangesNothing) {
     ViewState vs;
     vs.paneSeries = {1};
     vs.zoom = 2;
-    for (int plane : {0, 1}) EXPECT_FALSE(showReformatPlane(vs, list, 1, plane));
+    for (ReformatPlane plane : {ReformatPlane::coronal, ReformatPlane::sagittal})
+        EXPECT_FALSE(showReformatPlane(vs, list, 1, plane));
     EXPECT_FALSE(arrangeReformatGrid(vs, list, 1));
-    EXPECT_FALSE(showReformatPlane(vs, list, -1, 2));
+    EXPECT_FALSE(showReformatPlane(vs, list, -1, ReformatPlane::acquired));
     EXPECT_EQ(vs.layout, 0);
     EXPECT_EQ(vs.paneSeries, (std::vector<int32_t>{1}));
     EXPECT_FLOAT_EQ(vs.zoom, 2.0f);

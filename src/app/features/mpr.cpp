@@ -23,7 +23,7 @@ void makeReformats(MainWindow& w, int32_t source) {
     placeReformats(v.view, v.series, source, added);
 }
 
-void showPlane(MainWindow& w, int plane) {
+void showPlane(MainWindow& w, ReformatPlane plane) {
     Viewer& v = w.viewer();
     const int32_t source = volumeSeries(v.view, v.series);
     if (source < 0) return;
@@ -103,7 +103,9 @@ void registerMprFeature(FeatureContext& ctx) {
     VolumeWindows& vw = ctx.featureState<VolumeWindows>();
     t.add(row(cmd::kMpr, {}, [&w] { showMenu(w.dispatcher(), cmd::kMpr, w.buttonMenuPoint(cmd::kMpr)); }));
     for (int id : {cmd::kMprWindow, cmd::kMprThreePlanes}) t.add(row(id, {}, [&w, &vw] { openMpr(w, vw); }));
-    const std::pair<int, int> planes[] = {{cmd::kCoronal, 0}, {cmd::kSagittal, 1}, {cmd::kAcquired, 2}};
+    const std::pair<int, ReformatPlane> planes[] = {{cmd::kCoronal, ReformatPlane::coronal},
+                                                    {cmd::kSagittal, ReformatPlane::sagittal},
+                                                    {cmd::kAcquired, ReformatPlane::acquired}};
     for (const auto& [id, plane] : planes) t.add(row(id, {}, [&w, plane] { showPlane(w, plane); }));
     t.add(row(cmd::kMprGrid, {}, [&w, &vw] { toggleReformatGrid(w, vw); }));
     w.followLayout([&w, &vw] { placeEmbeddedVr(w, vw); });
