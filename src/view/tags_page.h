@@ -30,6 +30,7 @@ class TagsPage final : public DialogPage {
   public:
     TagsPage(std::vector<TagRow> rows, QString tagHeader, QString valueHeader)
         : rows_(std::move(rows)), tagHeader_(std::move(tagHeader)), valueHeader_(std::move(valueHeader)) {}
+    // Nothing to paint under the list control attach() puts over the whole client area.
     void paint(QPainter&, QSize, int, QPoint, const ThemeColours&) override {}
     void attach(QWidget& frame, const ThemeColours& style) override;
 

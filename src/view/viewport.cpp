@@ -225,6 +225,7 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
 
     QWidget* widget() override { return this; }
     bool usesGl() const override { return false; }
+    // The CPU path draws from the series' pixels at paint time: no textures to keep in step.
     void syncResources(const SeriesList&) override {}
     QImage grabImage() override { return grab().toImage(); }
 
