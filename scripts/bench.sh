@@ -13,7 +13,7 @@ for b in "$@"; do
   echo "== $b"
   # The display benchmark draws real windows: give it a virtual display when there is none.
   if { [ "$b" = bench_view_fps ] || [ "$b" = bench_vr ] || [ "$b" = bench_mpr ]; } && [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" "build-bench/bin/$b"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "build-bench/bin/$b"
   else
     "build-bench/bin/$b"
   fi

@@ -19,6 +19,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" 
 cmake --build "$build" -j "$(nproc)"
 bash scripts/fetch-test-data.sh "$build/testdata"
 
-# Drawing tests need an X display; one virtual screen serves the whole run.
+# Drawing tests need an X display; one virtual screen serves the whole run. Without
+# -noreset the server resets whenever its last client leaves, and a test connecting
+# during the reset fails to open the display.
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" --timeout 900
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$(nproc)" --timeout 900
