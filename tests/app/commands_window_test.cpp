@@ -2,6 +2,7 @@
 // checked by what it does: the state it changes, the status text, the window it opens, the image
 // on the clipboard, or "not available". A command whose action were empty fails here.
 
+#include "analysis/derived_images.h"
 #include "app/commands.h"
 #include "app/features/disc.h"
 #include "app/features/volume_windows.h"
@@ -41,6 +42,7 @@ struct Snapshot {
     vel::ShellState shell;
     vel::SeriesSortSettings sort;
     size_t measurements = 0, series = 0;
+    size_t studySeries = 0; // the series that are not derived from others by a command
     int theme = 0, language = 0;
     std::string status;
 };
@@ -140,6 +142,15 @@ Check tool(int t) {
     return [t](const Seen& s) { EXPECT_EQ(s.after.view.tool, t); };
 }
 
+// One series more, named with `prefix`, shown in the active pane.
+Check derivedSeries(std::string_view prefix) {
+    return [prefix](const Seen& s) {
+        ASSERT_EQ(s.after.series, s.before.series + 1);
+        EXPECT_EQ(s.series->back().name.rfind(prefix, 0), 0u) << s.series->back().name;
+        EXPECT_EQ(s.after.view.paneSeries[size_t(s.after.view.activePane)], int32_t(s.after.series - 1));
+    };
+}
+
 Check pressed(const char* label) { return status(std::string("Pressed: ") + label); }
 
 Check clipboardHolds(std::function<QSize(vel::MainWindow&)> size) {
@@ -178,7 +189,7 @@ std::map<int, Case> expectations() {
     e[cmd::kRecentFirst] = {[](const Seen& s) {
                                 ASSERT_EQ(vel::loadRecent().size(), 1u);
                                 EXPECT_EQ(s.after.view.currentFrame, 0);
-                                EXPECT_EQ(s.after.series, s.before.series);
+                                EXPECT_EQ(s.after.series, s.before.studySeries);
                             },
                             [](vel::MainWindow& w) { runOn(w, cmd::kLastImage); }};
     for (int k = 1; k < 10; ++k) e[cmd::kRecentFirst + k] = {unchanged()}; // one entry only
@@ -338,7 +349,12 @@ std::map<int, Case> expectations() {
                                       [i](vel::MainWindow&) { vel::selectLanguage(i == 1 ? 0 : 1); }};
     // Features not in this version yet, and those that open their windows.
     e[cmd::kPacs] = {all({opened("veldor_pacsdlg"), pressed("PACS")})};
-    for (int id : {ctx::kDsa, ctx::kTic}) e[id] = {unavailable()};
+    // Derived series: subtraction appends one and shows it; fusion and the curve open their windows.
+    e[ctx::kDsa] = {derivedSeries(vel::kDsaPrefix)};
+    e[cmd::kSubtraction] = {all({derivedSeries(vel::kDsaPrefix), pressed("Вычитание")})};
+    e[ctx::kTic] = {opened("veldor_fx: TIC")};
+    e[ctx::kFusion] = {opened("veldor_fx: Fusion")};
+    e[cmd::kFusion] = {all({opened("veldor_fx: Fusion"), pressed("Слияние")})};
     // The volume windows and the reformats of the loaded MR series.
     e[cmd::kVr] = {all({opened("veldor_vr"), pressed("3D")})};
     e[cmd::kMprWindow] = {opened("veldor_mpr")};
@@ -365,9 +381,6 @@ std::map<int, Case> expectations() {
     e[ctx::kMaskSmart] = {opened("veldor_order: " + std::string(vel::lookupText("smTitle")))};
     for (int i = 0; i < 4; ++i) e[ctx::kMaskRadiusFirst + i] = {unavailable()};
     e[keycmd::kMaskEditing] = {status(vel::kNoMaskStatus)};
-    e[cmd::kFusion] = {status(kNotAvailable)};
-    e[cmd::kSubtraction] = {status(kNotAvailable)};
-    e[ctx::kFusion] = {status(kNotAvailable)}; // two or more series are loaded
     e[cmd::kMpr] = {opened("menu")};
     // The disc scan, here with no volume to choose from (disc_window_test loads a study disc).
     const std::string noDrive =
@@ -390,6 +403,10 @@ class CommandsWindowTest : public testing_support::LoadedWindowTest {
         s.sort = state_.viewer.sort;
         s.measurements = state_.viewer.measures.records().size();
         s.series = state_.viewer.series.size();
+        for (const vel::Series& series : state_.viewer.series) {
+            const std::string_view name = series.name;
+            s.studySeries += !name.starts_with(vel::kDsaPrefix) && !name.starts_with(vel::kFusionPrefix);
+        }
         s.theme = vel::currentThemeIndex();
         s.language = vel::language();
         s.status = window_->statusState().message.toStdString();

@@ -78,8 +78,10 @@ TEST_F(DispatcherWindowTest, FrameAndWindowCommandsMoveTheView) {
     EXPECT_EQ(view().presetIndex, 1);
     run(41677);
     EXPECT_EQ(view().presetIndex, -1);
+    watch_.take();
     run(41019);
-    EXPECT_EQ(status(), "Not available in this version");
+    const std::vector<std::string> opened = watch_.take();
+    EXPECT_EQ(opened, std::vector<std::string>{"veldor_fx: Fusion"});
 }
 
 // The crosshair button shows pressed while cross-reference lines are on, as the cine button does
@@ -145,10 +147,10 @@ TEST_F(DispatcherWindowTest, KeyEventsOfTheWindowsReachTheKeyHandling) {
     }
 }
 
-// Until the volume windows arrive, the mask items and the derived series say they are not in this
-// version, and the menu shows them dimmed.
+// Until the volume windows arrive, the mask items say they are not in this version, and the menu
+// shows them dimmed.
 TEST_F(DispatcherWindowTest, MaskAndDerivedItemsSayNotAvailable) {
-    for (int id : {vel::ctx::kMaskPaint, vel::ctx::kMaskLoad, vel::ctx::kDsa, vel::ctx::kTic}) {
+    for (int id : {vel::ctx::kMaskPaint, vel::ctx::kMaskLoad}) {
         SCOPED_TRACE(id);
         window_->setStatusMessage({});
         run(id);
