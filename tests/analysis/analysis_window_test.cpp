@@ -55,7 +55,7 @@ TEST(FusionPicker, ListsTheOtherSeriesAndPicksByClick) {
     EXPECT_EQ(picker.hitTest({440, 300}), -1);
     // The chosen opacity button is drawn in the accent colour, the others are not.
     const QImage image = shot(picker);
-    const QColor accent = vel::WindowColours{}.accent;
+    const QColor accent = vel::ThemeColours{}.accent;
     EXPECT_EQ(QColor(image.pixel(picker.opacityButton(8).topLeft() + QPoint(4, 4))), accent);
     EXPECT_NE(QColor(image.pixel(picker.opacityButton(4).topLeft() + QPoint(4, 4))), accent);
     EXPECT_EQ(QString::fromUtf8("3 · Series 2"), names(3)[2]);
@@ -110,7 +110,7 @@ TEST(TicWindow, ChartPointsFollowTheCurveAndMarkers) {
     EXPECT_EQ(w.pointOf(99).x(), box.right() + 1 - 4);
     EXPECT_EQ(w.pointOf(99).y(), box.top() + 2);
     const QImage image = shot(w);
-    const QColor accent = vel::WindowColours{}.accent;
+    const QColor accent = vel::ThemeColours{}.accent;
     // Every fifth point of 100 has a 5 × 5 marker: its corner pixel is accent; point 1 has none.
     EXPECT_EQ(QColor(image.pixel(w.pointOf(5) + QPoint(-2, -2))), accent);
     EXPECT_NE(QColor(image.pixel(w.pointOf(1) + QPoint(2, 2))), accent);
@@ -123,7 +123,7 @@ TEST(TicWindow, OneValueShowsOnlyTheNoDataText) {
     qtApp();
     vel::TicWindow w(nullptr, {5}, {});
     const QImage image = shot(w);
-    const QColor accent = vel::WindowColours{}.accent;
+    const QColor accent = vel::ThemeColours{}.accent;
     const QRect box = w.plotBox();
     for (int y = box.top() + 1; y < box.bottom(); y += 3)
         for (int x = box.left() + 1; x < box.right(); x += 3) ASSERT_NE(QColor(image.pixel(x, y)), accent);

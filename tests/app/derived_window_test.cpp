@@ -8,6 +8,7 @@
 #include "analysis/ui/fusion_picker.h"
 #include "analysis/ui/tic_window.h"
 #include "app/commands.h"
+#include "app/theme.h"
 #include "dicom/modality_value.h"
 #include "view/series_changes.h"
 
@@ -202,6 +203,32 @@ TEST_F(DerivedWindowTest, CurveWindowShowsOneValuePerImage) {
         EXPECT_NEAR(fields.back().toDouble(), sum / (41 * 41), 0.01);
     }
     EXPECT_EQ(state_.viewer.series.size(), seriesCount());
+}
+
+// Both analysis windows paint in the theme in force: the background, the chosen opacity button and
+// the curve's markers follow each of the seven themes.
+TEST_F(DerivedWindowTest, AnalysisWindowsFollowTheTheme) {
+    for (int t = 0; t < vel::kThemeCount; ++t) {
+        SCOPED_TRACE(t);
+        vel::applyTheme(t);
+        const vel::ThemeColours c = vel::themeColours(vel::currentTheme());
+        QImage picker, curve;
+        QPoint chosen, marker;
+        runWith<vel::FusionPicker>(ctx::kFusion, [&](vel::FusionPicker& p) {
+            picker = p.grab().toImage();
+            chosen = p.opacityButton(p.alphaIndex()).topLeft() + QPoint(4, 4);
+        });
+        runWith<vel::TicWindow>(ctx::kTic, [&](vel::TicWindow& w) {
+            curve = w.grab().toImage();
+            marker = w.pointOf(0) + QPoint(-2, -2);
+        });
+        ASSERT_FALSE(picker.isNull());
+        ASSERT_FALSE(curve.isNull());
+        EXPECT_EQ(QColor(picker.pixel(picker.width() / 2, picker.height() - 8)), c.panel);
+        EXPECT_EQ(QColor(picker.pixel(chosen)), c.accent);
+        EXPECT_EQ(QColor(curve.pixel(curve.width() / 2, curve.height() - 6)), c.panel);
+        EXPECT_EQ(QColor(curve.pixel(marker)), c.accent);
+    }
 }
 
 // Bad input: each command on each study gives its message (or the curve's no-data window) and

@@ -92,7 +92,7 @@ void FusionPicker::keyPressEvent(QKeyEvent* event) {
 void FusionPicker::paintButton(QPainter& p, const QRect& r, const QString& label, bool selected,
                                bool hovered) {
     p.setPen(colours_.border);
-    p.setBrush(selected ? colours_.accent : (hovered ? colours_.hover : colours_.controlFace));
+    p.setBrush(selected ? colours_.accent : (hovered ? colours_.hover : colours_.face));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.setPen(selected ? colours_.onAccent : colours_.text);
     p.drawText(r, Qt::AlignCenter, label);
@@ -101,7 +101,7 @@ void FusionPicker::paintButton(QPainter& p, const QRect& r, const QString& label
 void FusionPicker::paintList(QPainter& p) {
     const QRect box = listBox();
     p.setPen(colours_.border);
-    p.setBrush(colours_.controlFace);
+    p.setBrush(colours_.face);
     p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     p.save();
     p.setClipRect(box.adjusted(1, 1, -1, -1));
@@ -137,9 +137,10 @@ void FusionPicker::paintBody(QPainter& p) {
     paintButton(p, cancelButton(), text("cancel"), false, hoverButton_ == kCancel);
 }
 
-std::optional<std::pair<int, float>> pickFusionOverlay(QWidget* owner, int baseIndex,
-                                                       const QStringList& names) {
+std::optional<std::pair<int, float>>
+pickFusionOverlay(QWidget* owner, int baseIndex, const QStringList& names, const ThemeColours& colours) {
     FusionPicker picker(owner, baseIndex, names);
+    picker.setColours(colours);
     picker.run();
     if (!picker.applied() || picker.selected() < 0) return std::nullopt;
     return std::make_pair(picker.selected(), picker.opacity());

@@ -57,7 +57,7 @@ class FusionPicker : public FxWindow {
 QString fusionRowText(int index, const std::string& name);
 
 // Runs the picker over `owner`; the overlay series and opacity when the user applied one.
-std::optional<std::pair<int, float>> pickFusionOverlay(QWidget* owner, int baseIndex,
-                                                       const QStringList& names);
+std::optional<std::pair<int, float>>
+pickFusionOverlay(QWidget* owner, int baseIndex, const QStringList& names, const ThemeColours& colours = {});
 
 } // namespace vel

@@ -45,8 +45,8 @@ void FxWindow::run() {
 void FxWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), colours_.window);
-    p.fillRect(QRect(0, 0, width(), kHeaderLine), colours_.toolbar);
+    p.fillRect(rect(), colours_.panel);
+    p.fillRect(QRect(0, 0, width(), kHeaderLine), colours_.card);
     p.setPen(colours_.border);
     p.drawLine(0, kHeaderLine, width(), kHeaderLine);
     p.setFont(uiFont(14, true));

@@ -1,9 +1,10 @@
 #pragma once
 // The small modal analysis window shared by the fusion picker and the time-intensity curve: a
 // popup tool window with a header strip, a close mark and Esc, centred over its owner, which is
-// disabled while it is open. run() returns when the window closes.
+// disabled while it is open, painted in the theme colours it is given. run() returns when the
+// window closes.
 
-#include "volume/ui/window_colours.h"
+#include "view/theme_colours.h"
 
 #include <QFont>
 #include <QRect>
@@ -19,7 +20,10 @@ class FxWindow : public QWidget {
 
     // Shows the window and runs its own event loop until it closes.
     void run();
-    void setColours(const WindowColours& colours) { colours_ = colours; }
+    void setColours(const ThemeColours& colours) {
+        colours_ = colours;
+        update();
+    }
 
   signals:
     void closed();
@@ -38,7 +42,7 @@ class FxWindow : public QWidget {
     QRect closeButton() const { return {width() - 36, 0, 36, kHeaderLine}; }
     static QFont uiFont(int pixelSize, bool bold = false);
 
-    WindowColours colours_;
+    ThemeColours colours_;
 
   private:
     QWidget* owner_;

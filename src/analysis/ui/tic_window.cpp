@@ -64,7 +64,7 @@ void TicWindow::pressAt(QPoint at) {
 
 void TicWindow::paintButton(QPainter& p, const QRect& r, const QString& label) {
     p.setPen(colours_.border);
-    p.setBrush(colours_.controlFace);
+    p.setBrush(colours_.face);
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.setPen(colours_.text);
     p.drawText(r, Qt::AlignCenter, label);
@@ -100,7 +100,7 @@ void TicWindow::paintChart(QPainter& p, const QRect& b) {
 void TicWindow::paintBody(QPainter& p) {
     const QRect box = plotBox();
     p.setPen(colours_.border);
-    p.setBrush(colours_.controlFace);
+    p.setBrush(colours_.face);
     p.drawRect(box);
     if (values_.size() < 2) {
         p.setFont(uiFont(14));

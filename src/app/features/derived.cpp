@@ -12,6 +12,7 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/main_window.h"
+#include "app/theme.h"
 #include "load/text_table.h"
 #include "view/series_changes.h"
 
@@ -67,7 +68,7 @@ void runFusion(MainWindow& w) {
     QStringList names;
     for (size_t i = 0; i < v.series.size(); ++i) names << fusionRowText(int(i), v.series[i].name);
     // The list only grows while the picker is open (reformats arriving), so the indices hold.
-    const auto choice = pickFusionOverlay(&w, base, names);
+    const auto choice = pickFusionOverlay(&w, base, names, themeColours(currentTheme()));
     if (!choice) return;
     const Series& baseSeries = v.series[size_t(base)];
     DerivedImages fused = makeFusionImages(baseSeries, v.series[size_t(choice->first)], choice->second);
@@ -96,6 +97,7 @@ void runTic(MainWindow& w) {
     const std::optional<std::vector<float>> curve = computeTic(series, ticRegion(v.measures, series.id));
     if (!curve) return warn(w, "tic", "derivedColour");
     TicWindow window(&w, *curve, ticTimes(series));
+    window.setColours(themeColours(currentTheme()));
     window.run();
 }
 
