@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/features/pacs.h"
 #include "app/main_window.h"
+#include "app/selftest_analysis.h"
 #include "app/selftest_dialogs.h"
 #include "app/selftest_measure.h"
 #include "app/selftest_output.h"
@@ -228,6 +229,9 @@ int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& pa
             run.check(name, ok, detail);
         });
         runVrSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+            run.check(name, ok, detail);
+        });
+        runAnalysisSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
     }
