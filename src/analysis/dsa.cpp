@@ -1,8 +1,10 @@
 #include "analysis/dsa.h"
 
+#include "analysis/pixel_rows.h"
 #include "analysis/region_statistics.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vel {
 
@@ -10,7 +12,9 @@ namespace {
 
 constexpr float kDsaWindowWidth = 400.0f;
 
-DicomImage subtracted(const DicomImage& image, const DicomImage& first, bool subtract) {
+// `firstValues`: the modality values of the first image, read once for all the others.
+DicomImage subtracted(const DicomImage& image, const DicomImage& first,
+                      const std::vector<float>* firstValues) {
     DicomImage out = image;
     const size_t count = size_t(image.rows) * image.columns;
     out.pixels.assign(count * 2, 0);
@@ -23,14 +27,17 @@ DicomImage subtracted(const DicomImage& image, const DicomImage& first, bool sub
     out.windowCenter = 0.0f;
     out.windowWidth = kDsaWindowWidth;
     const bool sameSize = image.rows == first.rows && image.columns == first.columns;
-    if (!subtract || !sameSize || !hasGreyPixels(image) || !hasGreyPixels(first)) return out;
+    if (!firstValues || !sameSize || !hasGreyPixels(image) || !hasGreyPixels(first)) return out;
     uint8_t* dst = out.pixels.data();
-    for (size_t j = 0; j < count; ++j) {
-        const float d = std::clamp(pixelValue(image, j) - pixelValue(first, j), -32768.0f, 32767.0f);
+    const float* f = firstValues->data();
+    const float slope = image.rescaleSlope, intercept = image.rescaleIntercept;
+    forEachStored(image, 0, count, [&](size_t j, int32_t stored) {
+        const float d =
+            std::clamp(modalityValue(float(stored), slope, intercept) - f[j], -32768.0f, 32767.0f);
         const auto v = uint16_t(int16_t(d)); // truncated toward zero
         dst[2 * j] = uint8_t(v);
         dst[2 * j + 1] = uint8_t(v >> 8);
-    }
+    });
     return out;
 }
 
@@ -42,8 +49,14 @@ DerivedImages makeDsaImages(const Series& source) {
     DerivedImages result;
     result.images.resize(source.images.size());
     const DicomImage& first = source.images.front();
-    forEachIndex(source.images.size(),
-                 [&](size_t i) { result.images[i] = subtracted(source.images[i], first, i > 0); });
+    std::vector<float> firstValues;
+    if (hasGreyPixels(first)) {
+        firstValues.resize(size_t(first.rows) * first.columns);
+        modalityRow(first, 0, firstValues.size(), firstValues.data());
+    }
+    forEachIndex(source.images.size(), [&](size_t i) {
+        result.images[i] = subtracted(source.images[i], first, i > 0 ? &firstValues : nullptr);
+    });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/fusion.h"
 
+#include "analysis/pixel_rows.h"
 #include "analysis/region_statistics.h"
 
 #include <algorithm>
@@ -23,30 +24,6 @@ bool hasGeometry(const Series& s) {
     return std::all_of(s.images.begin(), s.images.end(), [](const DicomImage& im) {
         return im.hasPosition && im.hasOrientation && im.pixelSpacingX > 0 && im.pixelSpacingY > 0;
     });
-}
-
-// Calls f(k, stored value) for the `count` pixels from pixel `first` on, the pixel layout chosen
-// once rather than per pixel; the same values as storedValue.
-template <typename F> void forEachStored(const DicomImage& im, size_t first, size_t count, F&& f) {
-    const uint8_t* p = im.pixels.data();
-    const auto run = [&](auto stored) {
-        for (size_t k = 0; k < count; ++k) f(k, stored(first + k));
-    };
-    if (im.bitsAllocated == 8 && im.pixelSigned)
-        run([p](size_t j) { return int32_t(int8_t(p[j])); });
-    else if (im.bitsAllocated == 8)
-        run([p](size_t j) { return int32_t(p[j]); });
-    else if (im.pixelSigned)
-        run([p](size_t j) { return int32_t(int16_t(getU16le(p + 2 * j))); });
-    else
-        run([p](size_t j) { return int32_t(getU16le(p + 2 * j)); });
-}
-
-// Modality values of `count` pixels from pixel `first` on; the same values as pixelValue.
-void modalityRow(const DicomImage& im, size_t first, size_t count, float* out) {
-    const float slope = im.rescaleSlope, intercept = im.rescaleIntercept;
-    forEachStored(im, first, count,
-                  [&](size_t k, int32_t v) { out[k] = modalityValue(float(v), slope, intercept); });
 }
 
 // Colour mixing of one pixel: h is the overlay's place in its range (0 … 1), or negative for none;
