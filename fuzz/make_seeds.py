@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the network and file-format fuzz targets from real peers and real
-files: Orthanc (DIMSE and its DICOMweb plugin) on 127.0.0.1 answering veldor-cli and curl,
-nibabel's NIfTI masks, gzip members of the test data, and keys.ini files in the viewer's format.
+files: Orthanc (DIMSE and its DICOMweb plugin) on 127.0.0.1 answering veldor-cli and curl, the link
+tests' server (tests/net/link_server.py), CBCT packages around pydicom's images, nibabel's NIfTI
+masks, gzip members of the test data, and keys.ini files in the viewer's format.
 Usage: make_seeds.py VELDOR_CLI TESTDATA OUT   (OUT gets one folder per target)"""
 import gzip
 import io
@@ -14,12 +15,14 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.request
 
 import nibabel
 import numpy
 
 CLI, DATA, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests")
 PYDICOM = os.path.join(DATA, "pydicom", "test_files")
 SMALL = [os.path.join(PYDICOM, n) for n in ("CT_small.dcm", "MR_small.dcm", "rtplan.dcm")]
 
@@ -173,6 +176,151 @@ def network_seeds(work):
         process.wait()
 
 
+def link_seeds(work):
+    """The link tests' server answering as it does in those tests, the addresses the tests hand the
+    download, and the entry names of the archives it serves."""
+    import zipfile
+    root = os.path.join(work, "links")
+    os.makedirs(root)
+    fixtures = os.path.join(TESTS, "net", "link_fixtures.py")
+    series = os.path.join(work, "series")
+    os.makedirs(series)
+    for path in SMALL[:2]:
+        os.symlink(os.path.abspath(path), os.path.join(series, os.path.basename(path)))
+    subprocess.run([sys.executable, fixtures, "zip", os.path.join(root, "study.zip"), series], check=True)
+    subprocess.run([sys.executable, fixtures, "slip", os.path.join(root, "slip.zip")], check=True)
+    server = subprocess.Popen([sys.executable, os.path.join(TESTS, "net", "link_server.py"), root],
+                              stdout=subprocess.PIPE)
+    try:
+        port = int(server.stdout.readline().split()[1])
+        base = "http://127.0.0.1:%d" % port
+        pages = {"cloud_page": "/cloud.mail.ru/public/Ab/study.zip", "cloud_page_missing": "/cloud.mail.ru/public/x",
+                 "yandex_api": "/v1/disk/public/resources/download?public_key=https%3A%2F%2Fdisk.yandex.ru%2Fd%2Fstudy.zip",
+                 "yandex_api_missing": "/v1/disk/public/resources/download?public_key=nothing",
+                 "html_page": "/html/study.zip", "unknown": "/nowhere"}
+        for name, path in pages.items():
+            try:
+                body = urllib.request.urlopen(base + path).read()
+            except urllib.error.HTTPError as error:  # the 404 answers are seeds too
+                body = error.read()
+            save("link_answers_fuzz", name, body)
+    finally:
+        server.kill()
+        server.wait()
+    for archive in ("study.zip", "slip.zip"):
+        with zipfile.ZipFile(os.path.join(root, archive)) as z:
+            for i, entry in enumerate(z.namelist()):
+                save("link_answers_fuzz", "%s_entry_%d" % (archive, i), entry.encode())
+    addresses = ["https://disk.yandex.ru/d/Ab Cd", "https://drive.google.com/file/d/1AbC-x_9/view?usp=sharing",
+                 "https://drive.google.com/open?id=1AbC&x=1", "https://cloud.mail.ru/public/Ab/Cd",
+                 "http://127.0.0.1:8/a/study.zip?dl=1", "http://h/x/file.dcm?token=12#part"]
+    for i, address in enumerate(addresses):
+        save("link_answers_fuzz", "address_%d" % i, address.encode())
+
+
+def pe_package(payload, type_name=""):
+    """A PE file whose resource tree holds `payload` as resource 130 of RT_RCDATA or of a named type,
+    laid out as the CBCT tests lay theirs out."""
+    rsrc, raw_offset, lfanew, optional_size, subdir, name_at = 0x1000, 0x200, 0x40, 240, 0x80000000, 0x58
+
+    def put(buffer, at, fmt, value):
+        struct.pack_into(fmt, buffer, at, value)
+
+    tree = bytearray(name_at)
+    put(tree, 12 if type_name else 14, "<H", 1)
+    put(tree, 16, "<I", subdir | name_at if type_name else 10)
+    put(tree, 20, "<I", subdir | 0x18)
+    put(tree, 0x18 + 14, "<H", 1)
+    put(tree, 0x28, "<I", 130)
+    put(tree, 0x2C, "<I", subdir | 0x30)
+    put(tree, 0x30 + 14, "<H", 1)
+    put(tree, 0x40, "<I", 1033)
+    put(tree, 0x44, "<I", 0x48)
+    if type_name:
+        tree += struct.pack("<H", len(type_name)) + type_name.encode("utf-16-le")
+    tree += bytes(-len(tree) % 8)
+    put(tree, 0x48, "<I", rsrc + len(tree))
+    put(tree, 0x4C, "<I", len(payload))
+    tree += payload
+    pe = bytearray(raw_offset)
+    pe[0:2] = b"MZ"
+    put(pe, 0x3C, "<I", lfanew)
+    put(pe, lfanew, "<I", 0x00004550)
+    coff = lfanew + 4
+    put(pe, coff, "<H", 0x8664)
+    put(pe, coff + 2, "<H", 1)
+    put(pe, coff + 16, "<H", optional_size)
+    opt = coff + 20
+    put(pe, opt, "<H", 0x20B)
+    put(pe, opt + 108, "<I", 16)
+    put(pe, opt + 112 + 16, "<I", rsrc)
+    put(pe, opt + 112 + 20, "<I", len(tree))
+    section = opt + optional_size
+    pe[section:section + 5] = b".rsrc"
+    put(pe, section + 8, "<I", len(tree))
+    put(pe, section + 12, "<I", rsrc)
+    put(pe, section + 16, "<I", len(tree))
+    put(pe, section + 20, "<I", raw_offset)
+    return bytes(pe + tree)
+
+
+def inv_file(ds, depth, streams):
+    """An INVFile resource: the header from the data set's own attributes, then the code-streams."""
+    spacing = [float(v) for v in ds.get("PixelSpacing", [0.5, 0.5])] + [float(ds.get("SliceThickness", 1) or 1)]
+    window = "%s %s" % (ds.get("WindowWidth", 2000), ds.get("WindowCenter", 500))
+    text = ('<?xml version="1.0"?>\n<INVFile>\n<Volume Dimensions="%d %d %d" Spacing="%s" WindowLevel="%s"/>\n'
+            '<Tag id="00100010" Value="%s"/>\n<Tag id="00080020" Value=\'%s\'/>\n<AppendedData encoding="raw">_'
+            % (ds.Columns, ds.Rows, depth, " ".join("%g" % v for v in spacing), window, ds.get("PatientName", ""),
+               ds.get("StudyDate", "")))
+    out = bytearray(text.encode()) + struct.pack("<I", len(streams)) + bytes(4 * len(streams))
+    for stream in streams:
+        out += stream
+    return bytes(out + b"</AppendedData>\n</INVFile>\n")
+
+
+def cbct_seeds(work):
+    """CBCT packages made as the CBCT tests make theirs, from pydicom's images: OpenJPEG and OpenJPH
+    code-streams of real slices, and the JPEG 2000 code-streams of pydicom's own files as they are."""
+    import pydicom
+    from pydicom.encaps import generate_pixel_data_frame
+
+    def opj(pixels, signed):
+        base = os.path.join(work, "cs%d" % len(os.listdir(work)))
+        components, rows, columns = pixels.shape
+        pixels.astype("<u2" if not signed else "<i2").tofile(base + ".rawl")
+        subprocess.run(["opj_compress", "-i", base + ".rawl", "-o", base + ".j2k", "-F",
+                        "%d,%d,%d,16,%s" % (columns, rows, components, "s" if signed else "u"), "-mct", "0",
+                        "-n", "2"], check=True, stdout=subprocess.DEVNULL)
+        return open(base + ".j2k", "rb").read()
+
+    def ojph(image):
+        base = os.path.join(work, "ht%d" % len(os.listdir(work)))
+        rows, columns = image.shape
+        with open(base + ".pgm", "wb") as f:
+            f.write(b"P5\n%d %d\n4095\n" % (columns, rows) + image.astype(">u2").tobytes())
+        subprocess.run(["ojph_compress", "-i", base + ".pgm", "-o", base + ".j2c", "-num_decomps", "2",
+                        "-reversible", "true"], check=True, stdout=subprocess.DEVNULL)
+        return open(base + ".j2c", "rb").read()
+
+    mr = pydicom.dcmread(os.path.join(PYDICOM, "MR_small.dcm"))
+    ct = pydicom.dcmread(os.path.join(PYDICOM, "CT_small.dcm"))
+    m = mr.pixel_array
+    stacks = [opj(numpy.stack([m, m[::-1]]), True), opj(numpy.stack([m.T, m[:, ::-1], m[::-1, ::-1]]), True)]
+    save("cbct_package_fuzz", "mr_small.exe", pe_package(inv_file(mr, 5, stacks)))
+    save("cbct_package_fuzz", "mr_small.inv", inv_file(mr, 5, stacks))
+    c = ct.pixel_array
+    save("cbct_package_fuzz", "ct_small_data.exe",
+         pe_package(inv_file(ct, 2, [opj(c[None], True), opj(c[None, ::-1], True)]), "DATA"))
+    twelve = numpy.clip(m.astype(numpy.int32), 0, 4095)
+    save("cbct_package_fuzz", "mr_small_ht.exe",
+         pe_package(inv_file(mr, 2, [ojph(twelve), ojph(twelve[::-1])])))
+    frames = []
+    for name in ("MR_small_jp2klossless.dcm", "693_J2KI.dcm"):
+        frames.append(next(generate_pixel_data_frame(pydicom.dcmread(os.path.join(PYDICOM, name)).PixelData)))
+    lossless = pydicom.dcmread(os.path.join(PYDICOM, "MR_small_jp2klossless.dcm"))
+    save("cbct_package_fuzz", "pydicom_j2k.exe", pe_package(inv_file(lossless, 2, frames)))
+
+
 def nifti_mask(shape, seed):
     data = numpy.zeros(shape, dtype=numpy.uint8)
     data[1:4, 2:5, 0:2] = seed
@@ -283,6 +431,9 @@ def main():
                               sys.executable] + sys.argv)
     with tempfile.TemporaryDirectory() as work:
         network_seeds(work)
+        link_seeds(work)
+    with tempfile.TemporaryDirectory() as work:
+        cbct_seeds(work)
     file_seeds()
     dicom_seeds()
     format_seeds()
