@@ -4,6 +4,7 @@
 #include "net/case_zip.h"
 #include "net/order_settings.h"
 #include "net/order_workers.h"
+#include "net/ui/dialog_header.h"
 #include "net/ui/order_channel.h"
 
 #include <QCloseEvent>
@@ -116,11 +117,7 @@ void OrderDialog::closeEvent(QCloseEvent* e) {
     stopWorker();
     closing_ = true;
     QWidget::closeEvent(e);
-    if (onClosed) {
-        auto done = std::move(onClosed);
-        onClosed = nullptr;
-        done();
-    }
+    callOnClosed(onClosed);
 }
 
 void OrderDialog::takeMessage(int kind, const QString& t, fs::path mask) {

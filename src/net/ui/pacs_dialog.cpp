@@ -4,6 +4,7 @@
 #include "load/ini_file.h"
 #include "net/dicomweb.h"
 #include "net/pacs_dates.h"
+#include "net/ui/dialog_header.h"
 #include "net/ui/pacs_worker.h"
 
 #include <QCloseEvent>
@@ -207,11 +208,7 @@ void PacsDialog::closeEvent(QCloseEvent* e) {
     if (channel_) channel_->detach();
     closing_ = true;
     QWidget::closeEvent(e);
-    if (onClosed) {
-        auto done = std::move(onClosed);
-        onClosed = nullptr;
-        done();
-    }
+    callOnClosed(onClosed);
 }
 
 void PacsDialog::takeStatus(int kind, const QString& t) {
