@@ -61,6 +61,45 @@ TEST(FusionPicker, ListsTheOtherSeriesAndPicksByClick) {
     EXPECT_EQ(QString::fromUtf8("3 · Series 2"), names(3)[2]);
 }
 
+// Five rows fit the box: the wheel brings the others in (within the list's ends), a click picks a
+// row scrolled in, and the arrow keys move the choice past the base series, scrolling with it.
+TEST(FusionPicker, ScrollsToTheSeriesBelowTheBox) {
+    qtApp();
+    vel::FusionPicker picker(nullptr, 2, names(12)); // 11 rows listed
+    const QRect box = picker.listBox();
+    EXPECT_GT(picker.rowOf(11).bottom(), box.bottom());
+    wheel(picker, box.center(), -3 * 120);
+    EXPECT_EQ(picker.scroll(), 3);
+    wheel(picker, box.center(), -20 * 120);
+    EXPECT_EQ(picker.scroll(), 6);
+    EXPECT_LE(picker.rowOf(11).bottom(), box.bottom());
+    EXPECT_LT(picker.rowOf(6).top(), 60); // scrolled out above
+    click(picker, picker.rowOf(11).center());
+    EXPECT_EQ(picker.selected(), 11);
+    const QColor accent = vel::ThemeColours{}.accent;
+    EXPECT_EQ(QColor(shot(picker).pixel(picker.rowOf(11).topLeft() + QPoint(1, 5))), accent);
+    wheel(picker, box.center(), 20 * 120);
+    EXPECT_EQ(picker.scroll(), 0);
+    wheel(picker, picker.applyButton().center(), -120); // only over the list
+    EXPECT_EQ(picker.scroll(), 0);
+
+    vel::FusionPicker keys(nullptr, 2, names(12));
+    EXPECT_EQ(keys.selected(), 0);
+    key(keys, Qt::Key_Up);
+    EXPECT_EQ(keys.selected(), 0);
+    key(keys, Qt::Key_Down);
+    key(keys, Qt::Key_Down);
+    EXPECT_EQ(keys.selected(), 3);
+    for (int i = 0; i < 10; ++i) key(keys, Qt::Key_Down);
+    EXPECT_EQ(keys.selected(), 11);
+    EXPECT_EQ(keys.scroll(), 6);
+    for (int i = 0; i < 4; ++i) key(keys, Qt::Key_Up);
+    EXPECT_EQ(keys.selected(), 7);
+    EXPECT_EQ(keys.scroll(), 6);
+    key(keys, Qt::Key_Up);
+    EXPECT_EQ(keys.scroll(), 5);
+}
+
 TEST(FusionPicker, ApplyEnterCancelAndEsc) {
     qtApp();
     {

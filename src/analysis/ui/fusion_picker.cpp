@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace vel {
 
@@ -30,15 +33,40 @@ FusionPicker::FusionPicker(QWidget* owner, int baseIndex, const QStringList& nam
 }
 
 QRect FusionPicker::rowOf(int index) const {
-    const int row = index < baseIndex_ ? index : index - 1;
+    const int row = (index < baseIndex_ ? index : index - 1) - scroll_;
     return {listBox().left() + 1, kListTop + row * kRowHeight, listBox().width() - 2, kRowHeight};
 }
 
 int FusionPicker::seriesAt(QPoint at) const {
     if (!listBox().contains(at) || at.y() < kListTop) return -1;
-    const int row = (at.y() - kListTop) / kRowHeight;
+    const int row = (at.y() - kListTop) / kRowHeight + scroll_;
     const int index = row < baseIndex_ ? row : row + 1;
     return index < names_.size() && rowOf(index).bottom() <= listBox().bottom() ? index : -1;
+}
+
+int FusionPicker::listedCount() const {
+    return int(names_.size()) - (baseIndex_ >= 0 && baseIndex_ < names_.size() ? 1 : 0);
+}
+
+int FusionPicker::visibleRows() const { return (listBox().bottom() + 1 - kListTop) / kRowHeight; }
+
+void FusionPicker::scrollTo(int rows) {
+    const int limited = std::clamp(rows, 0, std::max(0, listedCount() - visibleRows()));
+    if (limited == scroll_) return;
+    scroll_ = limited;
+    update();
+}
+
+// Selects series `index` and scrolls its row into the box.
+void FusionPicker::select(int index) {
+    if (index < 0 || index >= names_.size() || index == baseIndex_) return;
+    selected_ = index;
+    const int row = index < baseIndex_ ? index : index - 1;
+    if (row < scroll_)
+        scrollTo(row);
+    else if (row >= scroll_ + visibleRows())
+        scrollTo(row - visibleRows() + 1);
+    update();
 }
 
 int FusionPicker::hitTest(QPoint at) const {
@@ -86,7 +114,20 @@ void FusionPicker::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        int next = selected_ + step;
+        if (next == baseIndex_) next += step;
+        select(next);
+        return;
+    }
     FxWindow::keyPressEvent(event);
+}
+
+void FusionPicker::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && listBox().contains(event->position().toPoint())) scrollTo(scroll_ - notches);
+    event->accept();
 }
 
 void FusionPicker::paintButton(QPainter& p, const QRect& r, const QString& label, bool selected,
@@ -108,6 +149,7 @@ void FusionPicker::paintList(QPainter& p) {
     for (int i = 0; i < names_.size(); ++i) {
         if (i == baseIndex_) continue;
         const QRect row = rowOf(i);
+        if (row.top() < kListTop) continue;
         if (row.bottom() > box.bottom()) break;
         if (i == selected_) {
             p.fillRect(row, colours_.hover);

@@ -1,6 +1,7 @@
 #pragma once
 // The fusion picker: the list of the other series, nine opacity buttons (10 % … 90 %), Apply and
-// Cancel, in the shared analysis window of 470 × 380.
+// Cancel, in the shared analysis window of 470 × 380. The list shows five rows; the wheel scrolls it
+// and the arrow keys move the choice, so a study of many series can be picked from.
 
 #include "analysis/ui/fx_window.h"
 
@@ -28,19 +29,27 @@ class FusionPicker : public FxWindow {
     QRect applyButton() const { return QRect(QPoint(16, height() - 52), QPoint(136, height() - 18)); }
     QRect cancelButton() const { return QRect(QPoint(148, height() - 52), QPoint(250, height() - 18)); }
     QRect listBox() const { return QRect(QPoint(16, 54), QPoint(width() - 16, 210)); }
-    // The list row of series `index` (not the base), in client coordinates.
+    // The list row of series `index` (not the base), in client coordinates, after scrolling; rows
+    // scrolled out of the box lie outside it.
     QRect rowOf(int index) const;
+    // Rows scrolled out above the box.
+    int scroll() const { return scroll_; }
 
   protected:
     void paintBody(QPainter& p) override;
     void pressAt(QPoint at) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     static constexpr int kRowHeight = 26;
 
     int seriesAt(QPoint at) const;
+    int listedCount() const;
+    int visibleRows() const;
+    void scrollTo(int rows);
+    void select(int index);
     void paintList(QPainter& p);
     void paintButton(QPainter& p, const QRect& r, const QString& text, bool selected, bool hovered);
 
@@ -51,6 +60,7 @@ class FusionPicker : public FxWindow {
     int hoverButton_ = -1;
     int hoverRow_ = -1;
     bool applied_ = false;
+    int scroll_ = 0;
 };
 
 // Row text of the picker: "%d · %s" with the 1-based series number and at most 127 characters of name.
