@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/selftest_analysis.h"
 #include "app/selftest_dialogs.h"
+#include "app/selftest_mask.h"
 #include "app/selftest_measure.h"
 #include "app/selftest_output.h"
 #include "app/selftest_reformat.h"
@@ -232,6 +233,9 @@ int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& pa
             run.check(name, ok, detail);
         });
         runAnalysisSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+            run.check(name, ok, detail);
+        });
+        runMaskSelfTest(window, folder, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
     }

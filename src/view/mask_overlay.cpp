@@ -7,15 +7,18 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vel {
 namespace {
 
-// The affine image-to-screen mapping of the pane, for drawing in image pixels.
+// The affine image-to-screen mapping of the pane, for drawing in image pixels. Screen points come
+// whole, so the steps are taken across the whole image: one pixel's step would be off by up to a
+// screen pixel per image pixel.
 QTransform imageTransform(const PaneGeometry& g) {
-    const PointF o = imageToScreen(g, 0, 0), ax = imageToScreen(g, 1, 0), ay = imageToScreen(g, 0, 1);
-    return QTransform(ax.x - o.x, ax.y - o.y, ay.x - o.x, ay.y - o.y, o.x, o.y);
+    const double w = std::max(1u, g.columns), h = std::max(1u, g.rows);
+    const PointF o = imageToScreen(g, 0, 0), ax = imageToScreen(g, w, 0), ay = imageToScreen(g, 0, h);
+    return QTransform((ax.x - o.x) / w, (ax.y - o.y) / w, (ay.x - o.x) / h, (ay.y - o.y) / h, o.x, o.y);
 }
 
 const VolumeState* gSource = nullptr;
@@ -94,9 +97,9 @@ void drawMaskStipple(QPainter& p, const PaneGeometry& g, std::span<const uint8_t
 }
 
 void drawBrushOutline(QPainter& p, const PaneGeometry& g, QPointF mouse, int radius, const QColor& colour) {
-    const PointF o = imageToScreen(g, 0, 0), ax = imageToScreen(g, radius, 0),
-                 ay = imageToScreen(g, 0, radius);
-    const double rx = std::hypot(ax.x - o.x, ax.y - o.y), ry = std::hypot(ay.x - o.x, ay.y - o.y);
+    const QTransform t = imageTransform(g);
+    const QPointF o = t.map(QPointF(0, 0)), ax = t.map(QPointF(radius, 0)), ay = t.map(QPointF(0, radius));
+    const double rx = QLineF(o, ax).length(), ry = QLineF(o, ay).length();
     p.save();
     p.setPen(QPen(colour, 1));
     p.setBrush(Qt::NoBrush);

@@ -3,6 +3,7 @@
 #include "dicom/charset.h"
 #include "load/text_table.h"
 #include "view/cross_reference.h"
+#include "view/mask_overlay.h"
 #include "view/measure_drawing.h"
 #include "view/pane_geometry.h"
 
@@ -149,6 +150,8 @@ void drawOverlays(QPainter& p, const Viewer& v, const ShellStyle& style, int wid
     int panes = layoutPaneCount(v.view.layout);
     for (int pane = 0; pane < panes; ++pane)
         drawPaneFrame(p, v, style, paneRect(v.view.layout, width, height, pane), pane);
+    for (int pane = 0; pane < panes; ++pane)
+        drawPaneMaskOverlay(p, v.series, paneGeometry(v.view, v.series, width, height, pane), style.accent);
     if (v.drag.active) drawDragFeedback(p, v, style, width, height);
     drawCrossReference(p, v, style, width, height);
     for (int pane = 0; pane < panes; ++pane) {

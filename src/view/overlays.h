@@ -1,6 +1,7 @@
 #pragma once
 // Everything drawn over the images, pane by pane, in a fixed order: pane frames and the empty-pane
-// hint, series drag feedback, cross-reference lines, corner texts, measurements and the plane label.
+// hint, the mask's contour and brush, series drag feedback, cross-reference lines, corner texts,
+// measurements and the plane label.
 
 #include "view/shell_style.h"
 #include "view/viewer.h"

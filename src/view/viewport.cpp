@@ -2,6 +2,7 @@
 
 #include "view/gl_display.h"
 #include "view/gl_program.h"
+#include "view/mask_overlay.h"
 #include "view/overlays.h"
 #include "view/pane_geometry.h"
 
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 namespace vel {
 
@@ -63,8 +65,10 @@ void drawPanesCpu(QImage& frame, const Viewer& viewer) {
             continue;
         auto* dst = reinterpret_cast<uint32_t*>(frame.scanLine(r.top)) + r.left;
         int stride = int(frame.bytesPerLine() / 4);
-        renderPaneCpu(dst, stride, r.width(), r.height(),
-                      makeConstants(*g.image, drawViewOf(viewer.view, g, pane), g.ops), *g.image);
+        DisplayConstants k = makeConstants(*g.image, drawViewOf(viewer.view, g, pane), g.ops);
+        std::vector<uint8_t> mask;
+        if (binaryMaskSlice(viewer.series, g.series, g.frame, mask)) k.maskMode = 1;
+        renderPaneCpu(dst, stride, r.width(), r.height(), k, *g.image, mask.empty() ? nullptr : mask.data());
     }
 }
 
@@ -123,14 +127,15 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     }
 
   private:
-    // One pane as the shader pass draws it.
+    // One pane as the shader pass draws it; `mask` is the slice the black-and-white view shows.
     struct PaneDraw {
         int x = 0, y = 0, width = 0, height = 0;
         DisplayConstants k;
         GlTexture texture;
+        std::vector<uint8_t> mask;
         bool operator==(const PaneDraw& o) const {
             return x == o.x && y == o.y && width == o.width && height == o.height && k == o.k &&
-                   texture.id == o.texture.id;
+                   texture.id == o.texture.id && mask == o.mask;
         }
     };
 
@@ -147,8 +152,12 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
             ok = target_->bind();
             if (ok) {
                 display_->clear(frame_.width(), frame_.height());
-                for (const PaneDraw& d : draws)
+                for (const PaneDraw& d : draws) {
+                    if (!d.mask.empty())
+                        display_->setMaskSlice(d.mask.data(), uint32_t(d.k.texWidth),
+                                               uint32_t(d.k.texHeight));
                     display_->drawPane(d.x, d.y, d.width, d.height, frame_.height(), d.k, d.texture);
+                }
                 // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
                 context_.functions()->glReadPixels(0, 0, frame_.width(), frame_.height(), GL_BGRA,
                                                    GL_UNSIGNED_BYTE, frame_.bits());
@@ -171,10 +180,15 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
             if (found == textures_.end()) continue;
             const std::vector<GlTexture>& row = found->second;
             if (size_t(g.frame) >= row.size()) continue;
-            draws.push_back({int(g.rect.left * dpr), int(g.rect.top * dpr), int(g.rect.width() * dpr),
-                             int(g.rect.height() * dpr),
-                             makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops),
-                             row[size_t(g.frame)]});
+            PaneDraw d{int(g.rect.left * dpr),
+                       int(g.rect.top * dpr),
+                       int(g.rect.width() * dpr),
+                       int(g.rect.height() * dpr),
+                       makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops),
+                       row[size_t(g.frame)],
+                       {}};
+            if (binaryMaskSlice(viewer_.series, g.series, g.frame, d.mask)) d.k.maskMode = 1;
+            draws.push_back(std::move(d));
         }
         return draws;
     }

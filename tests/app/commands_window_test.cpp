@@ -15,6 +15,7 @@
 #include "load/text_table.h"
 #include "view/reformat_panes.h"
 #include "view/window_presets.h"
+#include "volume/ui/mask_editing.h"
 
 #include "window_test.h"
 
@@ -169,6 +170,60 @@ struct Case {
 };
 
 void runOn(vel::MainWindow& w, int id) { vel::runCommand(w.dispatcher(), id); }
+
+vel::VolumeState& maskState(vel::MainWindow& w) { return w.featureState<vel::VolumeWindows>()->volume; }
+
+// A mask flag the command must have set, put back afterwards.
+Case maskFlag(bool vel::MaskEditState::*flag, bool expected, std::string statusText = {}) {
+    return {[flag, expected, statusText](const Seen& s) {
+                EXPECT_EQ(maskState(*s.window).edit.*flag, expected);
+                if (!statusText.empty()) {
+                    EXPECT_EQ(s.after.status.rfind(statusText, 0), 0u) << s.after.status;
+                }
+            },
+            [flag, expected](vel::MainWindow& w) { maskState(w).edit.*flag = !expected; },
+            [flag, expected](vel::MainWindow& w) { maskState(w).edit.*flag = !expected; }};
+}
+
+// The mask submenu and B on the shared volume of the active series (mask_window_test drives them
+// with the mouse in the panes).
+void addMaskExpectations(std::map<int, Case>& e) {
+    e[ctx::kMaskPaint] =
+        maskFlag(&vel::MaskEditState::editMode, true, "Правка маски: ЛКМ рисует кисть (B вкл/выкл)");
+    e[ctx::kMaskFill] =
+        maskFlag(&vel::MaskEditState::floodArmed, true, "Заливка: кликните в полость на срезе");
+    e[ctx::kMaskOverlay] = maskFlag(&vel::MaskEditState::showContour, false);
+    e[ctx::kMaskBinary] = maskFlag(&vel::MaskEditState::showBinary, true);
+    e[ctx::kMaskErase] = {[](const Seen& s) {
+                              EXPECT_TRUE(maskState(*s.window).brush.eraserOn);
+                              EXPECT_EQ(s.after.status, "Ластик включён");
+                          },
+                          [](vel::MainWindow& w) { vel::setEraserOn(maskState(w).brush, false); },
+                          [](vel::MainWindow& w) { vel::setEraserOn(maskState(w).brush, false); }};
+    for (int i = 0; i < 4; ++i) {
+        const int radius = vel::kMaskRadii[i];
+        e[ctx::kMaskRadiusFirst + i] = {
+            [radius](const Seen& s) {
+                EXPECT_EQ(maskState(*s.window).brush.brushRadius, radius);
+                EXPECT_EQ(s.after.status, "Радиус кисти: " + std::to_string(radius) + " вокс.");
+            },
+            [](vel::MainWindow& w) { vel::setBrushRadius(maskState(w).brush, 7); }};
+    }
+    e[ctx::kMaskLoad] = {opened("open files")};
+    e[ctx::kMaskSave] = {
+        opened("message: NIfTI: Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью.")};
+    // With a volume built (the edit item, switched on and off again), B switches editing on.
+    e[keycmd::kMaskEditing] = {[](const Seen& s) {
+                                   EXPECT_TRUE(maskState(*s.window).edit.editMode);
+                                   EXPECT_EQ(s.after.status,
+                                             "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
+                               },
+                               [](vel::MainWindow& w) {
+                                   runOn(w, ctx::kMaskPaint);
+                                   runOn(w, ctx::kMaskPaint);
+                               },
+                               [](vel::MainWindow& w) { maskState(w).edit.editMode = false; }};
+}
 
 std::map<int, Case> expectations() {
     using V = ViewState&;
@@ -373,14 +428,10 @@ std::map<int, Case> expectations() {
                                  ASSERT_TRUE(vw && vw->embeddedVr);
                                  EXPECT_TRUE(vw->embeddedVr->isVisible());
                              }})};
-    for (int id : {ctx::kMaskLoad, ctx::kMaskSave, ctx::kMaskOverlay, ctx::kMaskPaint, ctx::kMaskFill,
-                   ctx::kMaskErase, ctx::kMaskBinary})
-        e[id] = {unavailable()};
+    addMaskExpectations(e);
     // The order dialog in its two modes, on the volume of the active series.
     e[ctx::kMaskOrder] = {opened("veldor_order: " + std::string(vel::lookupText("orderTitle")))};
     e[ctx::kMaskSmart] = {opened("veldor_order: " + std::string(vel::lookupText("smTitle")))};
-    for (int i = 0; i < 4; ++i) e[ctx::kMaskRadiusFirst + i] = {unavailable()};
-    e[keycmd::kMaskEditing] = {status(vel::kNoMaskStatus)};
     e[cmd::kMpr] = {opened("menu")};
     // The disc scan, here with no volume to choose from (disc_window_test loads a study disc).
     const std::string noDrive =

@@ -147,17 +147,4 @@ TEST_F(DispatcherWindowTest, KeyEventsOfTheWindowsReachTheKeyHandling) {
     }
 }
 
-// Until the volume windows arrive, the mask items say they are not in this version, and the menu
-// shows them dimmed.
-TEST_F(DispatcherWindowTest, MaskAndDerivedItemsSayNotAvailable) {
-    for (int id : {vel::ctx::kMaskPaint, vel::ctx::kMaskLoad}) {
-        SCOPED_TRACE(id);
-        window_->setStatusMessage({});
-        run(id);
-        EXPECT_EQ(status(), "Not available in this version");
-        const std::vector<std::string> opened = watch_.take();
-        EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
-    }
-}
-
 } // namespace

@@ -237,7 +237,9 @@ TEST_F(MenusTest, ContextMenuHoldsItsSubmenus) {
     EXPECT_EQ(ids(mask.items),
               (std::vector<int>{289, 293, 298, 299, 300, 301, 292, 286, 287, 288, 295, 296, 290}));
     EXPECT_EQ(vel::findMenuItem(mask.items, 300)->text, "Brush radius: 10");
-    EXPECT_FALSE(vel::findMenuItem(mask.items, 289)->enabled); // no mask editing in this version
+    EXPECT_TRUE(vel::findMenuItem(mask.items, 289)->enabled);
+    EXPECT_FALSE(vel::findMenuItem(mask.items, 289)->checked); // edit mode is off at start
+    EXPECT_TRUE(vel::findMenuItem(mask.items, 299)->checked);  // the brush radius of 5
     EXPECT_TRUE(vel::findMenuItem(m, 250)->checked);
     EXPECT_EQ(ids(submenu(m, "Derived").items), (std::vector<int>{260, 261, 262}));
 }

@@ -161,8 +161,11 @@ TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
         drawMaskStipple(p, g, slice, kMaskStippleColour);
         drawMaskContour(p, g, slice, kMaskContourColour);
     }
-    const PointF o = imageToScreen(g, 0, 0), one = imageToScreen(g, 1, 1);
-    const double s = one.x - o.x;
+    // Screen points come whole: the scale is taken across the whole image (one pixel's step would
+    // give 9 here, the image being drawn at 10).
+    const PointF o = imageToScreen(g, 0, 0), corner = imageToScreen(g, g.columns, g.rows);
+    const double s = (corner.x - o.x) / g.columns;
+    ASSERT_EQ(s, (corner.y - o.y) / g.rows);
     ASSERT_GT(s, 2);
     auto at = [&](double x, double y) { return canvas.pixelColor(int(o.x + x * s), int(o.y + y * s)); };
     EXPECT_EQ(at(4.5, 4.5), QColor(70, 200, 70));         // (4 + 4) even: stippled

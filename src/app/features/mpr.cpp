@@ -43,7 +43,8 @@ void openMpr(MainWindow& w, VolumeWindows& vw) {
         wc = vs.paneView[size_t(vs.activePane)].wc;
         ww = vs.paneView[size_t(vs.activePane)].ww;
     }
-    openMprWindow(vw.mpr, vw.volume, qtPrompts(), v.series[size_t(s)], wc, ww, {});
+    openMprWindow(vw.mpr, vw.volume, vw.prompts, v.series[size_t(s)], wc, ww,
+                  [&w](MprWindow& mpr) { mpr.maskChanged = [&w] { w.repaintViewport(); }; });
 }
 
 // The four-pane view, or back from it when the embedded 3D view is up.

@@ -1,9 +1,11 @@
 #pragma once
-// What the MPR, 3D and mask features share: the volume and mask of one series, the 3D settings and
-// the windows opened on them.
+// What the MPR, 3D and mask features share: the volume and mask of one series, the 3D settings, the
+// windows opened on them, and the prompts their file dialogs and message boxes go through (the
+// self-test answers them in place of the user).
 
 #include "volume/ui/mpr_window.h"
 #include "volume/ui/vr_window.h"
+#include "volume/ui/window_prompts.h"
 #include "volume/volume_state.h"
 
 #include <QPointer>
@@ -13,6 +15,7 @@ namespace vel {
 struct VolumeWindows {
     VolumeState volume;
     VrSettings vrSettings;
+    SwitchablePrompts prompts;
     QPointer<MprWindow> mpr;
     QPointer<VrWindow> vr;
     QPointer<VrWindow> embeddedVr; // over pane 4 of the four-pane reformat view

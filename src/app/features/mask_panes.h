@@ -1,0 +1,42 @@
+#pragma once
+// The mask in the main window's panes: the context the mask commands work in, and the edit mode's
+// input. While editing, the left button paints, erases or fills where the pointer is instead of
+// running the current tool, and the brush outline follows the pointer.
+
+#include "volume/ui/mask_editing.h"
+
+#include <QObject>
+#include <QPoint>
+
+namespace vel {
+
+class MainWindow;
+struct VolumeWindows;
+
+// The shared volume, the volume series of the active pane, the main window's window and status line.
+MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw);
+
+// "Регион: N вокс." with the mask's count.
+QString maskCountStatus(const VolumeWindows& vw);
+
+// Watches the viewport widget; takes the left button's press, drags and release while edit mode is
+// on, and lets every other event through to the main window.
+class MaskPaneInput final : public QObject {
+  public:
+    MaskPaneInput(MainWindow& window, VolumeWindows& windows);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    bool press(QPoint pos);
+    void hover(QPoint pos);
+    // One brush application or the armed flood at `pos`; true when the mask changed.
+    bool editAt(QPoint pos);
+
+    MainWindow& window_;
+    VolumeWindows& windows_;
+    bool stroke_ = false; // a left-button stroke that began in edit mode
+};
+
+} // namespace vel

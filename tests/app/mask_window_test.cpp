@@ -1,0 +1,294 @@
+// The mask in the real main window's panes, under Xvfb: edit mode from the context menu and the B
+// key, the brush, eraser and flood under the pointer on acquired slices and on the reformats, the
+// contour, stipple, brush outline and black-and-white views, the radius items, NIfTI save and load
+// through the feature's prompts, and the mask count in the status line.
+
+#include "app/commands.h"
+#include "app/features/volume_windows.h"
+#include "app/key_handling.h"
+#include "app/main_window.h"
+#include "view/pane_geometry.h"
+#include "view/panes.h"
+#include "view/reformat_panes.h"
+#include "volume/mask.h"
+#include "volume/nifti.h"
+#include "volume/pane_voxel.h"
+#include "volume/ui/mask_editing.h"
+
+#include "volume/fake_prompts.h"
+#include "window_test.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+using namespace vel;
+namespace ctx = vel::ctx;
+using testing_support::mouse;
+
+class MaskWindowTest : public testing_support::LoadedWindowTest {
+  protected:
+    void TearDown() override {
+        if (auto* vw = window_ ? window_->featureState<VolumeWindows>() : nullptr)
+            vw->prompts.target = &qtPrompts();
+        LoadedWindowTest::TearDown();
+    }
+    VolumeWindows& vw() { return *window_->featureState<VolumeWindows>(); }
+    VolumeState& vs() { return vw().volume; }
+    QWidget& vp() { return *window_->viewport().widget(); }
+    PaneGeometry pane(int p) {
+        return paneGeometry(view(), state_.viewer.series, vp().width(), vp().height(), p);
+    }
+    // The screen point over the middle of image pixel (x, y) of the pane.
+    static QPoint screenOf(const PaneGeometry& g, double x, double y) {
+        const PointF s = imageToScreen(g, x + 0.5, y + 0.5);
+        return QPoint(int(s.x), int(s.y));
+    }
+    QImage drawn() {
+        window_->repaintViewport();
+        QApplication::processEvents();
+        return window_->viewport().grabImage();
+    }
+    void stroke(QPoint from, QPoint to = {}) {
+        mouse(vp(), QEvent::MouseButtonPress, from);
+        if (!to.isNull()) mouse(vp(), QEvent::MouseMove, to);
+        mouse(vp(), QEvent::MouseButtonRelease, to.isNull() ? from : to);
+        QApplication::processEvents();
+    }
+    void editOn() {
+        run(ctx::kMaskPaint);
+        ASSERT_TRUE(vs().edit.editMode);
+        ASSERT_TRUE(maskIsBound(vs().mask, vs().volume));
+    }
+    std::string countStatus() { return "Регион: " + std::to_string(vs().mask.count) + " вокс."; }
+};
+
+// Brush, drag, eraser and flood on an acquired slice act on the voxel under the pointer; the
+// current tool does not run, and the status line counts the mask.
+TEST_F(MaskWindowTest, BrushEraserAndFloodActUnderThePointer) {
+    window_->setTool(toolLength);
+    editOn();
+    EXPECT_EQ(status().rfind("Правка маски: ЛКМ рисует кисть (B вкл/выкл)", 0), 0u) << status();
+    const PaneGeometry g = pane(view().activePane);
+    ASSERT_TRUE(g.image);
+    const int32_t z = sliceOfImage(vs().volume, g.frame);
+    const int cx = int(g.columns / 2), cy = int(g.rows / 2);
+    const int dx = int(g.columns / 4); // far outside a radius-5 brush
+    ASSERT_FALSE(maskAt(vs().mask, cx, cy, z));
+
+    stroke(screenOf(g, cx, cy), screenOf(g, cx + dx, cy));
+    EXPECT_TRUE(maskAt(vs().mask, cx, cy, z));
+    EXPECT_TRUE(maskAt(vs().mask, cx + dx, cy, z)) << "the drag paints along";
+    EXPECT_FALSE(maskAt(vs().mask, cx - dx, cy, z));
+    EXPECT_EQ(status(), countStatus());
+    EXPECT_TRUE(state_.viewer.measures.records().empty()) << "the length tool ran under the brush";
+    EXPECT_FALSE(state_.viewer.measures.pending());
+
+    // Moving without the button paints nothing.
+    const uint64_t painted = vs().mask.count;
+    mouse(vp(), QEvent::MouseMove, screenOf(g, cx - dx, cy), Qt::NoButton);
+    EXPECT_EQ(vs().mask.count, painted);
+
+    run(ctx::kMaskErase);
+    EXPECT_TRUE(vs().brush.eraserOn);
+    EXPECT_EQ(status(), "Ластик включён");
+    stroke(screenOf(g, cx, cy));
+    EXPECT_FALSE(maskAt(vs().mask, cx, cy, z));
+    EXPECT_TRUE(maskAt(vs().mask, cx + dx, cy, z));
+    EXPECT_LT(vs().mask.count, painted);
+    run(ctx::kMaskErase);
+    EXPECT_EQ(status(), "Ластик выключен");
+
+    // A window that takes every value: the flood grows through the whole volume.
+    setWindow(view(), 0, 1e6f);
+    run(ctx::kMaskFill);
+    EXPECT_TRUE(vs().edit.floodArmed);
+    EXPECT_EQ(status(), "Заливка: кликните в полость на срезе");
+    stroke(screenOf(g, cx, cy));
+    EXPECT_FALSE(vs().edit.floodArmed);
+    const Volume& v = vs().volume;
+    EXPECT_EQ(vs().mask.count, uint64_t(v.sizeX) * v.sizeY * v.sizeZ);
+    EXPECT_EQ(status(), countStatus());
+}
+
+// On the coronal and sagittal reformats a click reaches the voxel the reformat shows there.
+TEST_F(MaskWindowTest, ReformatPanesEditTheMappedVoxel) {
+    for (int plane : {cmd::kCoronal, cmd::kSagittal}) {
+        SCOPED_TRACE(plane);
+        run(plane);
+        editOn();
+        clearMask(vs().mask);
+        const PaneGeometry g = pane(view().activePane);
+        ASSERT_TRUE(g.image);
+        ASSERT_TRUE(state_.viewer.series[size_t(g.series)].reformatted);
+        const float px = float(g.columns) / 3, py = float(g.rows) / 2;
+        const std::optional<PaneVoxel> at = paneVoxel(vs().volume, vs().mask, state_.viewer.series,
+                                                      size_t(g.series), size_t(g.frame), px, py, 1);
+        ASSERT_TRUE(at);
+        stroke(screenOf(g, px, py));
+        EXPECT_TRUE(maskAt(vs().mask, at->x, at->y, at->z));
+        EXPECT_GT(vs().mask.count, 0u);
+        run(ctx::kMaskPaint);
+        EXPECT_FALSE(vs().edit.editMode);
+        EXPECT_EQ(status(), "Правка маски выключена");
+    }
+}
+
+// Outside edit mode the left button is the tool's again, and in edit mode the right button still
+// opens the context menu.
+TEST_F(MaskWindowTest, OnlyTheLeftButtonInEditModeGoesToTheMask) {
+    editOn();
+    const PaneGeometry g = pane(view().activePane);
+    const QPoint at = screenOf(g, g.columns / 2.0, g.rows / 2.0);
+    mouse(vp(), QEvent::MouseButtonPress, at, Qt::RightButton);
+    mouse(vp(), QEvent::MouseButtonRelease, at, Qt::RightButton);
+    QApplication::processEvents();
+    const std::vector<std::string> opened = watch_.take();
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "menu"), opened.end())
+        << ::testing::PrintToString(opened);
+    EXPECT_EQ(vs().mask.count, 0u);
+    run(ctx::kMaskPaint);
+    window_->setTool(toolLength);
+    stroke(at, at + QPoint(40, 0));
+    EXPECT_EQ(vs().mask.count, 0u);
+    EXPECT_EQ(state_.viewer.measures.records().size(), 1u);
+}
+
+// The contour, the stipple and brush outline of edit mode, and the black-and-white view each
+// change what the pane shows.
+TEST_F(MaskWindowTest, MaskViewsChangeTheDrawnPane) {
+    editOn();
+    run(ctx::kMaskPaint);
+    const PaneGeometry g = pane(view().activePane);
+    const int32_t z = sliceOfImage(vs().volume, g.frame);
+    const int cx = int(g.columns / 2), cy = int(g.rows / 2), r = 8;
+    paintSphere(vs().mask, vs().volume, cx, cy, z, r, 1);
+    ASSERT_TRUE(vs().edit.showContour);
+    const QImage contour = drawn();
+    run(ctx::kMaskOverlay);
+    EXPECT_FALSE(vs().edit.showContour);
+    const QImage plain = drawn();
+    EXPECT_NE(contour, plain);
+    // The outline runs along the sphere's edge on this slice.
+    const QPoint edge = screenOf(g, cx + r, cy);
+    const double dpr = contour.devicePixelRatio();
+    bool green = false;
+    for (int d = -3; d <= 3; ++d) {
+        const QColor c = contour.pixelColor(int((edge.x() + d) * dpr), int(edge.y() * dpr));
+        green |= c == QColor(60, 235, 60);
+    }
+    EXPECT_TRUE(green) << "no contour near the mask's edge";
+
+    run(ctx::kMaskBinary);
+    EXPECT_TRUE(vs().edit.showBinary);
+    const QImage binary = drawn();
+    const QPoint inside = screenOf(g, cx, cy), outside = screenOf(g, cx - 3 * r, cy - 3 * r);
+    EXPECT_EQ(binary.pixelColor(inside * dpr), QColor(Qt::white));
+    EXPECT_EQ(binary.pixelColor(outside * dpr), QColor(Qt::black));
+    run(ctx::kMaskBinary);
+    EXPECT_EQ(drawn(), plain);
+
+    // Edit mode stipples the mask and draws the brush under the pointer.
+    run(ctx::kMaskPaint);
+    const QImage editing = drawn();
+    EXPECT_NE(editing, plain);
+    const QPoint far = screenOf(g, g.columns / 5.0, g.rows / 5.0);
+    mouse(vp(), QEvent::MouseMove, far, Qt::NoButton);
+    const QImage brush = drawn();
+    EXPECT_NE(brush, editing);
+    EXPECT_EQ(vs().edit.mouseX, far.x());
+}
+
+// Each radius item sets its radius, says so and is the one item checked.
+TEST_F(MaskWindowTest, RadiusItemsSetTheBrush) {
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        run(ctx::kMaskRadiusFirst + i);
+        EXPECT_EQ(vs().brush.brushRadius, kMaskRadii[i]);
+        EXPECT_EQ(status(), "Радиус кисти: " + std::to_string(kMaskRadii[i]) + " вокс.");
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(window_->commands().find(ctx::kMaskRadiusFirst + j)->isChecked(), i == j) << j;
+    }
+    // The brush of radius 20 reaches 20 voxels from the click on the same slice, not 21.
+    editOn();
+    const PaneGeometry g = pane(view().activePane);
+    const int32_t z = sliceOfImage(vs().volume, g.frame);
+    const int cx = int(g.columns / 2), cy = int(g.rows / 2);
+    stroke(screenOf(g, cx, cy));
+    EXPECT_TRUE(maskAt(vs().mask, cx + 20, cy, z));
+    EXPECT_FALSE(maskAt(vs().mask, cx + 21, cy, z));
+}
+
+// Save and load go through the NIfTI files and their messages; a damaged or wrong-size file is
+// refused and the mask stays as it was.
+TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
+    volume_test::FakePrompts prompts;
+    vw().prompts.target = &prompts;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path saved = std::filesystem::path(dir.path().toStdString()) / "mask.nii.gz";
+
+    run(ctx::kMaskSave);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.lastText(), "Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью.");
+
+    editOn();
+    const PaneGeometry g = pane(view().activePane);
+    stroke(screenOf(g, g.columns / 2.0, g.rows / 2.0));
+    const std::vector<uint8_t> painted = vs().mask.bytes;
+    const uint64_t count = vs().mask.count;
+    ASSERT_GT(count, 0u);
+    prompts.paths.push_back(saved);
+    run(ctx::kMaskSave);
+    EXPECT_EQ(prompts.lastText(), QString("Маска сохранена: %1 вокс.").arg(count));
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    clearMask(vs().mask);
+    prompts.paths.push_back(saved);
+    run(ctx::kMaskLoad);
+    EXPECT_TRUE(prompts.lastText().startsWith(QString("Маска загружена: %1 вокс.").arg(count)))
+        << prompts.lastText().toStdString();
+    EXPECT_EQ(vs().mask.count, count);
+    EXPECT_EQ(vs().mask.bytes, painted);
+
+    const Volume& v = vs().volume;
+    const std::filesystem::path damaged = saved.parent_path() / "damaged.nii.gz";
+    const std::string garbage = std::string("\x1f\x8b\x08\0", 4) + "not a deflate stream at all";
+    std::ofstream(damaged, std::ios::binary) << garbage;
+    const std::filesystem::path wrongSize = saved.parent_path() / "wrong.nii.gz";
+    std::string error;
+    ASSERT_TRUE(writeNifti(wrongSize, NiftiHeader{v.sizeX, v.sizeY, v.sizeZ + 1},
+                           std::vector<uint8_t>(size_t(v.sizeX) * v.sizeY * (v.sizeZ + 1), 1), error))
+        << error;
+    for (const std::filesystem::path& bad : {damaged, wrongSize}) {
+        SCOPED_TRACE(bad.filename().string());
+        prompts.paths.push_back(bad);
+        run(ctx::kMaskLoad);
+        EXPECT_TRUE(prompts.lastText().startsWith("Импорт не удался: ")) << prompts.lastText().toStdString();
+        EXPECT_EQ(vs().mask.count, count);
+        EXPECT_EQ(vs().mask.bytes, painted);
+    }
+}
+
+// B toggles edit mode once a volume exists, and ending it disarms the flood.
+TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
+    testing_support::key(vp(), Qt::Key_B);
+    EXPECT_EQ(status(), kNoMaskStatus);
+    EXPECT_FALSE(vs().edit.editMode);
+    editOn();
+    run(ctx::kMaskFill);
+    ASSERT_TRUE(vs().edit.floodArmed);
+    testing_support::key(vp(), Qt::Key_B);
+    EXPECT_FALSE(vs().edit.editMode);
+    EXPECT_FALSE(vs().edit.floodArmed);
+    EXPECT_EQ(status(), "Правка маски выключена");
+    testing_support::key(vp(), Qt::Key_B);
+    EXPECT_TRUE(vs().edit.editMode);
+    EXPECT_EQ(status(), "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
+}
+
+} // namespace
