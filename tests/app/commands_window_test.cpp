@@ -82,8 +82,6 @@ struct Seen {
 
 using Check = std::function<void(const Seen&)>;
 
-const char* const kNotAvailable = "Not available in this version";
-
 // The view as `model` changes it; the model must change something, so that a command that does
 // nothing cannot pass.
 Check view(std::function<void(ViewState&, const SeriesList&)> model) {
@@ -104,17 +102,6 @@ Check opened(std::string what) {
         bool found = false;
         for (const std::string& o : s.opened) found |= o.rfind(what, 0) == 0;
         EXPECT_TRUE(found) << "expected " << what << ", opened " << ::testing::PrintToString(s.opened);
-    };
-}
-
-// Nothing but the status line changes, and it says the feature is missing.
-Check unavailable() {
-    return [](const Seen& s) {
-        EXPECT_EQ(s.after.status, kNotAvailable);
-        Snapshot after = s.after;
-        after.status = s.before.status;
-        EXPECT_EQ(describe(after), describe(s.before));
-        EXPECT_TRUE(s.opened.empty());
     };
 }
 
