@@ -292,3 +292,48 @@ TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
 }
 
 } // namespace
+
+namespace {
+
+// The black-and-white view through the OpenGL viewport: the mask slice replaces the image there too.
+TEST(MaskWindowGl, BlackAndWhiteViewOnTheOpenGlViewport) {
+    if (const std::string why = testing_support::windowTestUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    testing_support::qtApp();
+    std::string error;
+    if (!probeOpenGl(error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    testing_support::TempAppData appData;
+    AppState state;
+    MainWindow w(state, true);
+    w.show();
+    w.loadPaths({testing_support::daikonSeries()});
+    ASSERT_TRUE(w.viewport().usesGl());
+    VolumeState& vs = w.featureState<VolumeWindows>()->volume;
+    runCommand(w.dispatcher(), ctx::kMaskPaint);
+    ASSERT_TRUE(maskIsBound(vs.mask, vs.volume));
+    runCommand(w.dispatcher(), ctx::kMaskPaint);
+    QWidget& vp = *w.viewport().widget();
+    const PaneGeometry g = paneGeometry(state.viewer.view, state.viewer.series, vp.width(), vp.height(),
+                                        state.viewer.view.activePane);
+    const int cx = int(g.columns / 2), cy = int(g.rows / 2), r = 8;
+    paintSphere(vs.mask, vs.volume, cx, cy, sliceOfImage(vs.volume, g.frame), r, 1);
+    runCommand(w.dispatcher(), ctx::kMaskBinary);
+    QApplication::processEvents();
+    const QImage shot = w.viewport().grabImage();
+    const auto at = [&](double x, double y) {
+        const PointF s = imageToScreen(g, x + 0.5, y + 0.5);
+        return shot.pixelColor(QPoint(int(s.x), int(s.y)) * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(at(cx, cy), QColor(Qt::white));
+    EXPECT_EQ(at(cx - 3 * r, cy - 3 * r), QColor(Qt::black));
+    // The mask changes under the view: the next frame shows it.
+    clearMask(vs.mask);
+    paintSphere(vs.mask, vs.volume, cx - 3 * r, cy - 3 * r, sliceOfImage(vs.volume, g.frame), r, 1);
+    w.repaintViewport();
+    QApplication::processEvents();
+    const QImage next = w.viewport().grabImage();
+    const PointF moved = imageToScreen(g, cx - 3 * r + 0.5, cy - 3 * r + 0.5);
+    EXPECT_EQ(next.pixelColor(QPoint(int(moved.x), int(moved.y)) * next.devicePixelRatio()),
+              QColor(Qt::white));
+}
+
+} // namespace
