@@ -44,11 +44,17 @@ bool maskSliceOfImage(const Volume& volume, const Mask& mask, const SeriesList& 
         for (size_t i = 0; i < out.size(); ++i) out[i] = src[i] ? 255 : 0;
         return true;
     }
+    // On a reformat image the column alone picks x and y and the row alone picks z: one mapping per
+    // column and per row instead of one per pixel (this runs on every repaint while editing).
+    std::vector<std::optional<PaneVoxel>> columns(im.columns), rows(im.rows);
+    for (uint32_t c = 0; c < im.columns; ++c)
+        columns[c] = paneVoxel(volume, mask, list, series, image, float(c), 0, 1);
     for (uint32_t r = 0; r < im.rows; ++r)
-        for (uint32_t c = 0; c < im.columns; ++c) {
-            const auto v = paneVoxel(volume, mask, list, series, image, float(c), float(r), 1);
-            if (v && maskAt(mask, v->x, v->y, v->z)) out[size_t(r) * im.columns + c] = 255;
-        }
+        rows[r] = paneVoxel(volume, mask, list, series, image, 0, float(r), 1);
+    for (uint32_t r = 0; r < im.rows; ++r)
+        for (uint32_t c = 0; c < im.columns; ++c)
+            if (columns[c] && rows[r] && maskAt(mask, columns[c]->x, columns[c]->y, rows[r]->z))
+                out[size_t(r) * im.columns + c] = 255;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "qt_app.h"
 #include "synthetic_series.h"
 #include "view/mask_overlay.h"
+#include "volume/pane_voxel.h"
 #include "volume/reformat_series.h"
 #include "volume/ui/mask_editing.h"
 
@@ -13,6 +14,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vel;
 using namespace volume_test;
@@ -184,6 +187,29 @@ TEST(MaskOverlay, SlicesContourAndStippleFollowThePane) {
     EXPECT_EQ(canvas.pixelColor(60 + int(s), 20), QColor(0, 0, 255));
     EXPECT_EQ(canvas.pixelColor(60, 20), QColor(Qt::black));
     EXPECT_EQ(at(4.5, 4.5), QColor(70, 200, 70));
+}
+
+// Every pixel of every coronal and sagittal image shows the voxel a click there would edit.
+TEST(MaskOverlay, ReformatSlicesShowTheVoxelsAClickReaches) {
+    Fixture f;
+    toggleMaskEditMode(f.ctx);
+    Mask& m = f.state.mask;
+    for (size_t i = 0; i < m.bytes.size(); ++i) m.bytes[i] = (i * 7919 % 5) == 0;
+    m.count = uint64_t(std::count(m.bytes.begin(), m.bytes.end(), 1));
+    for (size_t series : {size_t(1), size_t(2)})
+        for (size_t k = 0; k < f.list[series].images.size(); ++k) {
+            SCOPED_TRACE(std::to_string(series) + " image " + std::to_string(k));
+            std::vector<uint8_t> slice;
+            ASSERT_TRUE(maskSliceOfImage(f.state.volume, m, f.list, series, k, slice));
+            const DicomImage& im = f.list[series].images[k];
+            for (uint32_t r = 0; r < im.rows; ++r)
+                for (uint32_t c = 0; c < im.columns; ++c) {
+                    const auto v = paneVoxel(f.state.volume, m, f.list, series, k, float(c), float(r), 1);
+                    ASSERT_TRUE(v);
+                    EXPECT_EQ(slice[size_t(r) * im.columns + c], maskAt(m, v->x, v->y, v->z) ? 255 : 0)
+                        << c << ", " << r;
+                }
+        }
 }
 
 TEST(MaskOverlay, BlackAndWhiteViewOnlyOnTheAcquiredSeries) {
