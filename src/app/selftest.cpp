@@ -229,7 +229,7 @@ int runSelfTest(MainWindow& window, const std::vector<std::filesystem::path>& pa
         runReformatSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
-        runVrSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {
+        runVrSelfTest(window, folder, [&run](const std::string& name, bool ok, const std::string& detail) {
             run.check(name, ok, detail);
         });
         runAnalysisSelfTest(window, [&run](const std::string& name, bool ok, const std::string& detail) {

@@ -4,12 +4,22 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/toolbar.h"
+#include "view/export_capture.h"
+#include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QTimer>
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -26,6 +36,75 @@ struct ModeStep {
 };
 constexpr ModeStep kModes[] = {{"composite", 3}, {"MIP", 8},    {"inverted MIP", 9},
                                {"MinIP", 10},    {"X-ray", 11}, {"isosurface", 12}};
+
+QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Answers the 3D window's dialogs in place of the user: file names from a queue, print into a PDF
+// file, message boxes only recorded.
+class ScriptPrompts final : public WindowPrompts {
+  public:
+    std::deque<std::filesystem::path> paths;
+    std::filesystem::path pdf;
+    std::vector<QString> messages;
+
+    std::optional<std::filesystem::path> savePath(QWidget*, const FileFilter&) override { return next(); }
+    std::optional<std::filesystem::path> openPath(QWidget*, const FileFilter&) override { return next(); }
+    void message(QWidget*, Icon, const QString&, const QString& text) override { messages.push_back(text); }
+    bool print(QWidget*, const QImage& image, const QString& documentName, bool& cancelled) override {
+        cancelled = false;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(qpath(pdf));
+        printer.setDocName(documentName);
+        return printImage(printer, image);
+    }
+
+  private:
+    std::optional<std::filesystem::path> next() {
+        if (paths.empty()) return std::nullopt;
+        std::filesystem::path p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+};
+
+// Points the feature's prompts at the script for the life of the object.
+class PromptsScripted {
+  public:
+    PromptsScripted(SwitchablePrompts& prompts, WindowPrompts& script)
+        : prompts_(prompts), previous_(prompts.target) {
+        prompts_.target = &script;
+    }
+    ~PromptsScripted() { prompts_.target = previous_; }
+
+  private:
+    SwitchablePrompts& prompts_;
+    WindowPrompts* previous_;
+};
+
+void click(QWidget& w, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+void press(QWidget& w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The render area of a freshly drawn full frame.
+QImage fullFrame(VrWindow& w) {
+    w.renderFullFrameNow();
+    return w.backBuffer().copy(w.renderArea());
+}
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
@@ -78,21 +157,124 @@ void runViewsAndSwitches(VrWindow& w, const SelfTestCheck& check) {
     check("3D: auto-rotation", rotating && !w.autoRotating(), "auto-rotation did not toggle");
 }
 
-void runSnapshot(VrWindow& w, const SelfTestCheck& check) {
+// "Качество и палитра" from the settings menu: a coarser quality and another base palette each
+// change the frame while the window is open; Esc closes it and puts the settings back.
+constexpr int kPaletteA = 0, kPaletteB = 6;
+
+void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
+    const QImage before = fullFrame(w);
+    const RenderSettings saved = w.settings().render;
+    bool shown = false, qualityChanged = false, paletteChanged = false;
+    QTimer::singleShot(100, &w, [&] {
+        auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
+        shown = d && d->windowTitle() == QStringLiteral("Качество и палитра");
+        if (!d) return;
+        const QRect quality = d->trackRect(VrSettingsDialog::kStep);
+        click(*d, QPoint(quality.right() - 2, quality.center().y()));
+        const QImage coarse = fullFrame(w);
+        qualityChanged = coarse != before;
+        // Two bases of the custom palette: the same shading, so only the uploaded table differs.
+        click(*d, d->baseButton(kPaletteA).center());
+        const QImage a = fullFrame(w);
+        click(*d, d->baseButton(kPaletteB).center());
+        paletteChanged = fullFrame(w) != a;
+        press(*d, Qt::Key_Escape);
+    });
+    w.runMenuItem(vr::kQuality);
+    const RenderSettings& now = w.settings().render;
+    check("3D: settings window «Качество и палитра» opens from the settings menu", shown,
+          "no modal window of that title");
+    check("3D: «Качество и палитра»: quality changes the frame", qualityChanged, "the frame stayed the same");
+    check("3D: «Качество и палитра»: palette changes the frame", paletteChanged, "the frame stayed the same");
+    check("3D: «Качество и палитра»: Esc restores the settings",
+          now.preset == saved.preset && now.stepScale == saved.stepScale &&
+              now.custom.base == saved.custom.base && fullFrame(w) == before,
+          "preset " + std::to_string(now.preset));
+}
+
+// Two clicks on the volume in measuring mode give one distance.
+void runMeasuring(VrWindow& w, const SelfTestCheck& check) {
+    w.toolbarCommand(vr::kMeasureButton, {});
+    const bool measuring = w.mouseMode() == VrWindow::MouseMode::measure;
+    const QPoint c = w.renderArea().center();
+    const size_t before = w.measurements().size();
+    click(w, c - QPoint(40, 0));
+    click(w, c + QPoint(40, 0));
+    const bool measured = w.measurements().size() == before + 1 && w.measurements().back().mm > 0;
+    w.toolbarCommand(vr::kRotateButton, {});
+    check("3D: measuring in the volume", measuring && measured,
+          measuring ? "no distance after two clicks" : "measuring mode not selected");
+}
+
+// A snapshot taken, stepped through, saved as a copy and loaded back; the user's snapshot folder is
+// left as it was.
+void runSnapshots(VrWindow& w, ScriptPrompts& prompts, const std::filesystem::path& folder,
+                  const SelfTestCheck& check) {
     w.renderFullFrameNow();
     const size_t before = w.snapshots().paths.size();
-    w.takeSnapshot();
+    w.runMenuItem(vr::kSnapTake);
     const bool taken = w.snapshots().paths.size() == before + 1;
     std::error_code ec;
-    const bool written = taken && std::filesystem::file_size(w.snapshots().paths.back(), ec) > 0 && !ec;
-    check("3D: snapshot written", written, "no snapshot file");
-    // The self-test leaves the user's snapshot folder as it was.
-    if (taken) std::filesystem::remove(w.snapshots().paths.back(), ec);
+    const std::filesystem::path snap = taken ? w.snapshots().paths.back() : std::filesystem::path();
+    check("3D: snapshot written", taken && std::filesystem::file_size(snap, ec) > 0 && !ec,
+          "no snapshot file");
+    if (!taken) return;
+    w.runMenuItem(vr::kSnapPrevious);
+    const bool stepped = w.snapshots().shown == int(before);
+    const std::filesystem::path copy = folder / "selftest-vr-snapshot.png";
+    std::filesystem::remove(copy, ec);
+    prompts.paths = {copy};
+    w.runMenuItem(vr::kSnapSave);
+    check("3D: snapshot shown and saved as a copy", stepped && fileBytes(copy) == fileBytes(snap),
+          stepped ? "the copy differs from the snapshot" : "the snapshot is not shown");
+    press(w, Qt::Key_Escape);
+    // An image of one colour shows plainly whether the loaded file is what the window draws.
+    const std::filesystem::path other = folder / "selftest-vr-load.png";
+    QImage plain(w.size(), QImage::Format_RGB32);
+    plain.fill(QColor(255, 0, 255));
+    plain.save(qpath(other));
+    prompts.paths = {other};
+    w.runMenuItem(vr::kSnapLoad);
+    w.repaint();
+    const bool loaded = w.snapshots().paths.size() == before + 2 && w.snapshots().shown == int(before) + 1;
+    const QRgb centre = w.backBuffer().pixel(w.renderArea().center());
+    check("3D: snapshot loaded and shown", loaded && centre == qRgb(255, 0, 255),
+          loaded ? "the loaded image is not drawn" : "not loaded");
+    press(w, Qt::Key_Escape);
+    std::filesystem::remove(snap, ec);
+}
+
+void runPngAndPrint(VrWindow& w, ScriptPrompts& prompts, const std::filesystem::path& folder,
+                    const SelfTestCheck& check) {
+    w.renderFullFrameNow();
+    const std::filesystem::path png = folder / "selftest-vr.png";
+    std::error_code ec;
+    std::filesystem::remove(png, ec);
+    prompts.paths = {png};
+    w.runMenuItem(vr::kSavePng);
+    const QImage back(qpath(png));
+    check("3D: PNG saved", !back.isNull() && back.convertToFormat(QImage::Format_RGB32) == w.backBuffer(),
+          back.isNull() ? "no PNG" : "the PNG differs from the frame");
+    prompts.pdf = folder / "selftest-vr-print.pdf";
+    std::filesystem::remove(prompts.pdf, ec);
+    w.toolbarCommand(vr::kPrintButton, {});
+    QFile pdf(qpath(prompts.pdf));
+    check("3D: printed into a PDF file", pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-", "no PDF");
+}
+
+void runFullScreen(VrWindow& w, const SelfTestCheck& check) {
+    w.toolbarCommand(vr::kScreenButton, {});
+    QApplication::processEvents();
+    const bool on = w.isFullScreenMode() && w.isFullScreen();
+    w.toolbarCommand(vr::kScreenButton, {});
+    QApplication::processEvents();
+    check("3D: full screen on and off", on && !w.isFullScreenMode() && !w.isFullScreen(),
+          on ? "still full screen" : "full screen not entered");
 }
 
 } // namespace
 
-void runVrSelfTest(MainWindow& window, const SelfTestCheck& check) {
+void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, const SelfTestCheck& check) {
     VolumeWindows* windows = window.featureState<VolumeWindows>();
     if (!windows) return check("3D: feature present", false, "no 3D feature");
     runCommand(window.dispatcher(), cmd::kVr);
@@ -107,7 +289,13 @@ void runVrSelfTest(MainWindow& window, const SelfTestCheck& check) {
     if (ready && shown) {
         runModes(*w, check);
         runViewsAndSwitches(*w, check);
-        runSnapshot(*w, check);
+        ScriptPrompts script;
+        PromptsScripted scripted(windows->prompts, script);
+        runSettingsWindow(*w, check);
+        runMeasuring(*w, check);
+        runSnapshots(*w, script, folder, check);
+        runPngAndPrint(*w, script, folder, check);
+        runFullScreen(*w, check);
     }
     if (shown) shown->close();
     QApplication::processEvents();

@@ -6,7 +6,6 @@
 #include "app/features/vr_toolbar.h"
 #include "app/main_window.h"
 #include "volume/ui/cfd_viewer.h"
-#include "volume/ui/window_prompts.h"
 
 namespace vel {
 
@@ -17,7 +16,7 @@ void registerVolume3dFeature(FeatureContext& ctx) {
         const Viewer& v = w.viewer();
         const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
         if (s < 0) return;
-        openVrWindow(vw.vr, vw.vrSettings, nullptr, qtPrompts(), v.series[size_t(s)], true,
+        openVrWindow(vw.vr, vw.vrSettings, nullptr, vw.prompts, v.series[size_t(s)], true,
                      [](VrWindow& window) {
                          window.setToolbar(makeVrToolbar(window));
                          attachCfdViewer(window);
