@@ -1,7 +1,7 @@
 #include "view/viewport.h"
 
 #include "view/gl_display.h"
-#include "view/gl_program.h"
+#include "view/gl_offscreen.h"
 #include "view/mask_overlay.h"
 #include "view/overlays.h"
 #include "view/pane_geometry.h"
@@ -10,10 +10,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
@@ -82,29 +78,25 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     GlViewport(const Viewer& viewer, const ShellStyle& style, ViewportInput& input, QWidget* parent)
         : InputForwarding(input, parent), viewer_(viewer), style_(style) {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        surface_.setFormat(coreGlFormat());
-        surface_.create();
-        context_.setFormat(coreGlFormat());
-        if (!context_.create() || !context_.makeCurrent(&surface_)) return;
+        if (!offscreen_.open()) return;
         display_ = std::make_unique<GlDisplay>();
         if (!display_->init()) display_.reset();
-        context_.doneCurrent();
+        offscreen_.doneCurrent();
     }
     ~GlViewport() override {
-        if (!display_ || !context_.makeCurrent(&surface_)) return;
+        if (!display_ || !offscreen_.makeCurrent()) return;
         dropTextures();
-        target_.reset();
         display_.reset();
-        context_.doneCurrent();
+        offscreen_.doneCurrent();
     }
 
     QWidget* widget() override { return this; }
     bool usesGl() const override { return true; }
 
     void syncResources(const SeriesList& list) override {
-        if (!display_ || !context_.makeCurrent(&surface_)) return;
+        if (!display_ || !offscreen_.makeCurrent()) return;
         sync(list);
-        context_.doneCurrent();
+        offscreen_.doneCurrent();
     }
     QImage grabImage() override { return grab().toImage(); }
 
@@ -142,14 +134,12 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     // The panes drawn by the shader and read back into frame_; false when the context is lost. A
     // repaint that changes only the overlays (pointer, measurements, texts) reuses the last frame.
     bool renderGl(double dpr) {
-        if (!context_.makeCurrent(&surface_)) return false;
+        if (!offscreen_.makeCurrent()) return false;
         sync(viewer_.series);
         std::vector<PaneDraw> draws = paneDraws(dpr);
         bool ok = true;
         if (!frameDrawn_ || draws != drawn_ || display_->generation() != drawnGeneration_) {
-            if (!target_ || target_->size() != frame_.size())
-                target_ = std::make_unique<QOpenGLFramebufferObject>(frame_.size());
-            ok = target_->bind();
+            ok = offscreen_.bindTarget(frame_.size());
             if (ok) {
                 display_->clear(frame_.width(), frame_.height());
                 for (const PaneDraw& d : draws) {
@@ -158,17 +148,13 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
                                                uint32_t(d.k.texHeight));
                     display_->drawPane(d.x, d.y, d.width, d.height, frame_.height(), d.k, d.texture);
                 }
-                // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
-                context_.functions()->glReadPixels(0, 0, frame_.width(), frame_.height(), GL_BGRA,
-                                                   GL_UNSIGNED_BYTE, frame_.bits());
-                frame_.mirror();
-                target_->release();
+                offscreen_.readRows(frame_, 0, frame_.height());
             }
             drawn_ = std::move(draws);
             drawnGeneration_ = display_->generation();
             frameDrawn_ = ok;
         }
-        context_.doneCurrent();
+        offscreen_.doneCurrent();
         return ok;
     }
 
@@ -218,10 +204,8 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
 
     const Viewer& viewer_;
     const ShellStyle& style_;
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
+    GlOffscreen offscreen_;
     std::unique_ptr<GlDisplay> display_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::map<uint32_t, std::vector<GlTexture>> textures_; // by series id
     QImage frame_;
     // What frame_ holds from the last shader pass.
@@ -260,13 +244,8 @@ class CpuViewport final : public InputForwarding<QWidget>, public Viewport {
 } // namespace
 
 bool probeOpenGl(std::string& error) {
-    QSurfaceFormat fmt = coreGlFormat();
-    QOffscreenSurface surface;
-    surface.setFormat(fmt);
-    surface.create();
-    QOpenGLContext ctx;
-    ctx.setFormat(fmt);
-    if (!ctx.create() || !ctx.makeCurrent(&surface)) {
+    GlOffscreen offscreen;
+    if (!offscreen.open()) {
         error = "no OpenGL context";
         return false;
     }
@@ -276,7 +255,7 @@ bool probeOpenGl(std::string& error) {
         ok = display.init();
         if (!ok) error = display.error();
     }
-    ctx.doneCurrent();
+    offscreen.doneCurrent();
     return ok;
 }
 

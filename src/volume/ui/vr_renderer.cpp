@@ -1,22 +1,15 @@
 #include "volume/ui/vr_renderer.h"
 
 #include "load/log.h"
-#include "view/gl_program.h"
-
-#include <QOpenGLFunctions>
-
-#include <cstring>
 
 namespace vel {
+
 VrRenderer::VrRenderer(const VrScene& scene, bool tryGl) : scene_(scene) {
     if (!tryGl) {
         glError_ = "OpenGL not requested";
         return;
     }
-    surface_.setFormat(coreGlFormat());
-    surface_.create();
-    context_.setFormat(coreGlFormat());
-    if (!context_.create() || !context_.makeCurrent(&surface_)) {
+    if (!offscreen_.open()) {
         glError_ = "no OpenGL context";
         return;
     }
@@ -25,24 +18,23 @@ VrRenderer::VrRenderer(const VrScene& scene, bool tryGl) : scene_(scene) {
         glError_ = gl_->error();
         gl_.reset();
     }
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
 }
 
 VrRenderer::~VrRenderer() {
-    if (gl_ && context_.makeCurrent(&surface_)) {
-        target_.reset();
+    if (gl_ && offscreen_.makeCurrent()) {
         cfdGl_.reset();
         gl_.reset();
-        context_.doneCurrent();
+        offscreen_.doneCurrent();
     }
 }
 
-bool VrRenderer::makeCurrent() { return gl_ && context_.isValid() && context_.makeCurrent(&surface_); }
+bool VrRenderer::makeCurrent() { return gl_ && offscreen_.makeCurrent(); }
 
 void VrRenderer::dropGl(const char* why) {
     logf("renderVrFrame: OpenGL недоступен (%s), рендеринг на CPU", why);
     glError_ = why;
-    target_.release(); // its context is gone: nothing left to free it with
+    offscreen_.abandonTarget(); // its context is gone: nothing left to free it with
     cfdGl_.release();
     gl_.release();
 }
@@ -52,26 +44,26 @@ void VrRenderer::volumeChanged() {
     const bool ok = gl_->uploadVolume(scene_.volume);
     gl_->uploadTransfer(scene_.transfer.table);
     gl_->uploadSlice(scene_.slice);
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
     if (!ok) dropGl("текстуры объёма не созданы");
 }
 
 void VrRenderer::regionChanged() {
     if (!makeCurrent()) return;
     gl_->uploadRegion(scene_.volume);
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
 }
 
 void VrRenderer::transferChanged() {
     if (!makeCurrent()) return;
     gl_->uploadTransfer(scene_.transfer.table);
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
 }
 
 void VrRenderer::sliceChanged() {
     if (!makeCurrent()) return;
     gl_->uploadSlice(scene_.slice);
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
 }
 
 void VrRenderer::setCfd(const CfdDrawData* data) {
@@ -85,33 +77,23 @@ void VrRenderer::setCfd(const CfdDrawData* data) {
         }
     }
     if (cfdGl_) cfdGl_->upload(data ? *data : CfdDrawData{});
-    context_.doneCurrent();
+    offscreen_.doneCurrent();
 }
 
 bool VrRenderer::renderGl(const RenderConstants& k, QImage& out, int firstRow, int endRow) {
     if (!makeCurrent()) return false;
-    if (!target_ || target_->size() != out.size())
-        target_ = std::make_unique<QOpenGLFramebufferObject>(out.size());
-    const bool bound = target_->isValid() && target_->bind();
+    const bool bound = offscreen_.bindTarget(out.size());
     if (bound) {
-        const int rows = endRow - firstRow;
         if (!gl_->draw(k, out.width(), out.height(), firstRow, endRow)) {
-            target_->release();
-            context_.doneCurrent();
+            offscreen_.releaseTarget();
+            offscreen_.doneCurrent();
             return false;
         }
         if (cfd_ && cfdGl_) cfdGl_->draw(cfdView(k), cfdTurbulence_, out.width(), out.height());
-        // QImage::Format_RGB32 is B, G, R, A in memory; GL rows run bottom-up.
-        band_ = QImage(out.width(), rows, QImage::Format_RGB32);
-        context_.functions()->glReadPixels(0, out.height() - endRow, out.width(), rows, GL_BGRA,
-                                           GL_UNSIGNED_BYTE, band_.bits());
-        for (int r = 0; r < rows; ++r)
-            std::memcpy(out.scanLine(firstRow + r), band_.constScanLine(rows - 1 - r),
-                        size_t(out.width()) * 4);
-        target_->release();
+        offscreen_.readRows(out, firstRow, endRow);
     }
-    context_.doneCurrent();
-    return bound && context_.isValid();
+    offscreen_.doneCurrent();
+    return bound && offscreen_.isValid();
 }
 
 void VrRenderer::renderRows(const RenderConstants& k, QImage& frame, int firstRow, int endRow) {

@@ -4,14 +4,12 @@
 // context was lost. The scene (volume, transfer table, slice) belongs to the caller and must
 // outlive the renderer; the caller says when a part of it changed.
 
+#include "view/gl_offscreen.h"
 #include "volume/cfd_draw.h"
 #include "volume/ui/cfd_gl.h"
 #include "volume/ui/vr_gl.h"
 
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 
 #include <memory>
 #include <string>
@@ -29,7 +27,7 @@ class VrRenderer {
     bool usesGl() const { return gl_ != nullptr; }
     // The surface the offscreen context draws on; without it the context is lost (the tests take
     // it away).
-    QOffscreenSurface& surface() { return surface_; }
+    QOffscreenSurface& surface() { return offscreen_.surface(); }
     const std::string& glError() const { return glError_; }
 
     void volumeChanged();
@@ -53,14 +51,11 @@ class VrRenderer {
     bool renderGl(const RenderConstants& k, QImage& out, int firstRow, int endRow);
 
     VrScene scene_;
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
+    GlOffscreen offscreen_;
     std::unique_ptr<VrGl> gl_;
     std::unique_ptr<CfdGl> cfdGl_;
     const CfdDrawData* cfd_ = nullptr;
     bool cfdTurbulence_ = false;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;
-    QImage band_; // rows read back, bottom-up
     std::string glError_;
 };
 
