@@ -16,7 +16,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,32 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSlices = 300, kSize = 512, kRuns = 5;
-
-// Stored values with intercept -1024: soft tissue in a cylinder, a bone ring, air outside.
-uint16_t ctValue(int x, int y, int z) {
-    const float r = std::hypot(x - 256.0f, y - 256.0f);
-    if (std::fabs(r - 120.0f - 10.0f * std::sin(z * 0.05f)) < 8) return 2024;
-    return r < 200 ? 1064 : 24;
-}
-
-bool writeSlices(const fs::path& dir) {
-    vel::DicomSlice s;
-    s.width = s.height = kSize;
-    s.spacingX = s.spacingY = 0.7f;
-    s.spacingZ = 1.25f;
-    s.patientName = "BENCH^REFORMAT";
-    s.windowWidth = 400;
-    s.windowLevel = 1064;
-    s.studyUid = "1.2.826.0.1.3680043.8.498.98.0";
-    s.seriesUid = "1.2.826.0.1.3680043.8.498.98.1";
-    s.frameOfReferenceUid = "1.2.826.0.1.3680043.8.498.98.2";
-    return bench::writeSlices(dir, s, kSlices, "1.2.826.0.1.3680043.8.498.98",
-                              [](std::vector<uint16_t>& pixels, int z) {
-                                  for (int y = 0; y < kSize; ++y)
-                                      for (int x = 0; x < kSize; ++x)
-                                          pixels[size_t(y) * kSize + size_t(x)] = ctValue(x, y, z);
-                              });
-}
 
 // Records when a widget is painted.
 class PaintWatch : public QObject {
@@ -123,7 +96,7 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / "veldor-bench-reformat-load";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    if (!writeSlices(dir)) {
+    if (!bench::writeCtCylinder(dir, kSlices, "1.2.826.0.1.3680043.8.498.98", "BENCH^REFORMAT")) {
         std::fprintf(stderr, "cannot write the slices into %s\n", dir.c_str());
         return 1;
     }

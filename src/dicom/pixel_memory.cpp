@@ -11,7 +11,11 @@
 #endif
 
 #ifndef VEL_PIXELS_FROM_OPERATOR_NEW
+#include <cstdint>
 #include <mimalloc.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #endif
 
 namespace vel {
@@ -26,20 +30,26 @@ void releasePixelMemory(void* p) noexcept { ::operator delete(p); }
 
 namespace {
 
-// mimalloc asks for transparent huge pages (madvise) on the memory it maps when this option is on;
-// where the system refuses, it gets ordinary pages.
-bool enableLargePages() {
-    mi_option_enable(mi_option_large_os_pages);
-    return true;
+// Asks for transparent huge pages on the 2 MiB pages the buffer lies in; where the system refuses,
+// it gets ordinary pages. Only the pixels' address ranges are advised: mimalloc's own large-pages
+// option would apply to every allocation of the process (its library stands in for malloc) and
+// would pin its memory, which then never went back to the system (50 loads in one process grew
+// by some 30 MB each).
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes + kHugePage - 1) & ~(kHugePage - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace
 
 void* allocatePixelMemory(size_t bytes) {
-    static const bool largePages = enableLargePages();
-    (void)largePages;
     void* p = mi_malloc(bytes);
     if (!p) throw std::bad_alloc();
+    adviseHugePages(p, bytes);
     return p;
 }
 

@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_soak ${CMAKE_CURRENT_LIST_DIR}/soak.cpp)
+  target_link_libraries(bench_soak PRIVATE vel_app)
+  vel_target_defaults(bench_soak)
+endif()
