@@ -1,7 +1,8 @@
 // Volume rendering costs on a synthetic 512 x 512 x 300 CT generated at run time: building the VR
 // grids, full-resolution still frames (1100 x 600) per mode with the GLSL ray caster (offscreen
 // OpenGL) and the CPU twin, frames per second while dragging at the adaptive resolution and the
-// resolution it settles at, and the memory of the grids. Run under a display (xvfb-run).
+// resolution it settles at, and the memory of the grids. Run under a display (xvfb-run); mode names
+// as arguments ("MIP", "composite", ...) limit the frames to those modes.
 
 #include "volume/ui/vr_renderer.h"
 #include "volume/vr_adaptive.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <sys/resource.h>
@@ -84,6 +86,13 @@ struct Mode {
 };
 constexpr Mode kModes[] = {{"composite", 3}, {"MIP", 8}, {"MinIP", 10}, {"X-ray", 11}, {"isosurface", 12}};
 
+bool chosen(const Mode& m, int argc, char** argv) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], m.name) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
     std::printf("OpenGL: %s\n", gl.usesGl() ? "yes" : gl.glError().c_str());
     gl.volumeChanged();
     for (const Mode& m : kModes) {
+        if (!chosen(m, argc, argv)) continue;
         selectPreset(settings.render, m.preset);
         transfer = makeTransfer(paletteForPreset(settings.render, m.preset));
         gl.transferChanged();
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
 
     // Dragging: 60 frames turning the camera, each at the adaptive resolution.
     for (const Mode& m : {kModes[0], kModes[1]}) {
+        if (!chosen(m, argc, argv)) continue;
         selectPreset(settings.render, m.preset);
         transfer = makeTransfer(paletteForPreset(settings.render, m.preset));
         gl.transferChanged();

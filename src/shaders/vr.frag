@@ -59,13 +59,15 @@ bool outsideRegion(vec3 p) { return regionAt(p) < 0.5; }
 bool outsideRegion(vec3 p) { return false; }
 #endif
 
-// The (minimum, maximum) of the brick holding p.
+// The (minimum, maximum, reach) of the brick holding p; the reach is the greatest density a sample
+// in the brick can read.
 vec3 brickIndex;
-vec2 brick(vec3 p) {
+vec3 brickWithReach(vec3 p) {
     vec3 bk = brickCount.xyz;
     brickIndex = clamp(floor(p * bk), vec3(0.0), bk - 1.0);
-    return texelFetch(brickTex, ivec3(brickIndex), 0).rg;
+    return texelFetch(brickTex, ivec3(brickIndex), 0).rgb;
 }
+vec2 brick(vec3 p) { return brickWithReach(p).rg; }
 // How far the ray moves to leave the brick brick() last looked at (at least one step).
 float skipBy(vec3 p) {
     vec3 bk = brickCount.xyz;
@@ -104,9 +106,10 @@ vec3 mip(bool inverted) {
         vec3 p = po + pd * t;
         if (dmax >= volumeRange.y || (dmax >= exitRange.y && beyondExit(p))) break;
         if (outsideRegion(p)) { t += dt; continue; }
-        vec2 mm = brick(p);
+        vec3 mm = brickWithReach(p);
         if (mm.y < dmax) { t += skipBy(p); continue; }
-        dmax = max(dmax, density(p));
+        // A sample that cannot read above the running maximum changes nothing.
+        if (mm.z > dmax) dmax = max(dmax, density(p));
         t += dt;
     }
     vec3 c = transfer(dmax).rgb;

@@ -110,6 +110,11 @@ struct Ray {
         lo = unorm(b[0]);
         hi = unorm(b[1]);
     }
+    // The greatest density a sample in brick bn can read.
+    float reach(const int bn[3]) const {
+        const VrVolume& v = scene.volume;
+        return unorm(v.brickReach[(size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0]]);
+    }
     // How far t moves to leave brick bn from p: to its exit, at least one step.
     float skip(const Vec3& p, const int bn[3]) const {
         const VrVolume& v = scene.volume;
@@ -162,7 +167,8 @@ struct Ray {
 
     // Runs the ray's `steps` iterations from t: `stop(p, t)` ends the march when nothing further can
     // change the result, a point outside the region moves one step, a brick that `skipBrick(lo, hi)`
-    // rejects is left, and every other point goes to `sample(p)`, which returns false to end.
+    // rejects is left, and every other point goes to `sample(p, bn)` (bn its brick), which returns
+    // false to end.
     template <class Stop, class Skip, class Sample>
     void march(float t, Stop stop, Skip skipBrick, Sample sample) const {
         for (int i = 0; i < steps; ++i) {
@@ -179,7 +185,7 @@ struct Ray {
                 t += skip(p, bn);
                 continue;
             }
-            if (!sample(p)) return;
+            if (!sample(p, bn)) return;
             t += dt;
         }
     }
@@ -190,8 +196,9 @@ struct Ray {
             t0 + dt / 2,
             [&](const Vec3& p, float) { return dmax >= volumeHi || (dmax >= exitHi && beyondExit(p)); },
             [&](float, float hi) { return hi < dmax; },
-            [&](const Vec3& p) {
-                dmax = std::max(dmax, density(p));
+            [&](const Vec3& p, const int* bn) {
+                // A sample that cannot read above the running maximum changes nothing.
+                if (reach(bn) > dmax) dmax = std::max(dmax, density(p));
                 return true;
             });
         const Vec4 c = transfer(dmax);
@@ -213,7 +220,7 @@ struct Ray {
                 return constantFace || dmin <= exitLo;
             },
             [&](float lo, float hi) { return entered ? lo > dmin : hi < kMinIpBody; },
-            [&](const Vec3& p) {
+            [&](const Vec3& p, const int*) {
                 const float d = density(p);
                 if (entered)
                     dmin = std::min(dmin, d);
@@ -231,7 +238,7 @@ struct Ray {
         march(
             t0 + dt / 2, [&](const Vec3& p, float) { return exitHi == 0 && beyondExit(p); },
             [&](float, float hi) { return hi <= 0.001f; },
-            [&](const Vec3& p) {
+            [&](const Vec3& p, const int*) {
                 od += density(p) * dt;
                 return true;
             });
@@ -245,7 +252,7 @@ struct Ray {
         march(
             t0 + dt / 2, [&](const Vec3& p, float) { return exitHi < k.iso && beyondExit(p); },
             [&](float, float hi) { return hi < k.iso; },
-            [&](const Vec3& p) {
+            [&](const Vec3& p, const int*) {
                 if (density(p) < k.iso) return true;
                 const Vec4 c = transfer(k.iso);
                 const Vec3 base = c.a <= 0.02f ? Vec3{0.85f, 0.82f, 0.75f} : Vec3{c.r, c.g, c.b};
@@ -287,7 +294,7 @@ struct Ray {
                 return !colourRegion && beyondExit(p);
             },
             [&](float lo, float hi) { return hi < k.aLo || lo > k.aHi; },
-            [&](const Vec3& p) {
+            [&](const Vec3& p, const int*) {
                 Vec4 c = transfer(density(p));
                 const float face =
                     std::min({std::min(p[0], 1 - p[0]), std::min(p[1], 1 - p[1]), std::min(p[2], 1 - p[2])});

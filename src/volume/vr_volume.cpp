@@ -196,6 +196,34 @@ bool buildGradientGrid(VrVolume& vol) {
     return true;
 }
 
+// The voxels on one axis that trilinear samples at coordinates b/count...(b + 1)/count read: the
+// sample at c reads voxels floor(c n - 0.5) and the next, clamped to the grid; one more on each side
+// covers the rounding of the brick a point falls in.
+std::pair<int32_t, int32_t> reachOf(int32_t b, int32_t count, int32_t n) {
+    const double lo = double(b) * n / count - 0.5, hi = double(b + 1) * n / count - 0.5;
+    return {std::max(0, int32_t(std::floor(lo)) - 1), std::min(n - 1, int32_t(std::floor(hi)) + 2)};
+}
+
+void buildBrickReach(VrVolume& vol) {
+    vol.brickReach.assign(size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ), 0);
+    forEachRowParallel(vol.brickZ, [&](int bz) {
+        const auto [z0, z1] = reachOf(bz, vol.brickZ, vol.sizeZ);
+        for (int32_t by = 0; by < vol.brickY; ++by) {
+            const auto [y0, y1] = reachOf(by, vol.brickY, vol.sizeY);
+            for (int32_t bx = 0; bx < vol.brickX; ++bx) {
+                const auto [x0, x1] = reachOf(bx, vol.brickX, vol.sizeX);
+                uint8_t hi = 0;
+                for (int32_t z = z0; z <= z1; ++z)
+                    for (int32_t y = y0; y <= y1; ++y) {
+                        const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
+                        hi = std::max(hi, *std::max_element(row + x0, row + x1 + 1));
+                    }
+                vol.brickReach[(size_t(bz) * vol.brickY + by) * vol.brickX + bx] = hi;
+            }
+        }
+    });
+}
+
 void buildBrickGrid(VrVolume& vol) {
     vol.brickX = int32_t(ceilDiv(vol.sizeX, kVrBrickSide));
     vol.brickY = int32_t(ceilDiv(vol.sizeY, kVrBrickSide));
@@ -220,6 +248,7 @@ void buildBrickGrid(VrVolume& vol) {
                 brick[1] = hi;
             }
     });
+    buildBrickReach(vol);
     findFaceRanges(vol);
     vol.densityMin = 255;
     vol.densityMax = 0;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace vel;
 using namespace volume_test;
@@ -214,6 +216,44 @@ TEST(VrBricks, MinimumAndMaximumOfPartialBricks) {
     EXPECT_EQ(vol.bricks[1], 100);
     EXPECT_EQ(vol.bricks[6], 100);
     EXPECT_EQ(vol.bricks[7], 250);
+}
+
+// Every voxel a trilinear sample reads lies within the reach of the brick the sample falls in, on
+// grids whose sides are and are not multiples of the brick side, at points inside and beyond the box.
+TEST(VrBricks, ReachCoversEveryVoxelASampleInTheBrickReads) {
+    for (const auto& size : std::vector<std::array<int32_t, 3>>{{32, 32, 16}, {45, 37, 29}, {17, 5, 33}}) {
+        VrVolume vol;
+        vol.sizeX = size[0];
+        vol.sizeY = size[1];
+        vol.sizeZ = size[2];
+        vol.density.resize(vol.voxelCount());
+        for (size_t i = 0; i < vol.density.size(); ++i)
+            vol.density[i] = uint8_t(uint32_t(i) * 2654435761u >> 24);
+        buildBrickGrid(vol);
+        ASSERT_EQ(vol.brickReach.size(), vol.bricks.size() / 2);
+        const int32_t counts[3] = {vol.brickX, vol.brickY, vol.brickZ};
+        int misses = 0;
+        for (int i = 0; i < 20000; ++i) {
+            float p[3];
+            int32_t bn[3], v0[3], v1[3];
+            for (int a = 0; a < 3; ++a) {
+                p[a] = -0.1f + 1.2f * float((uint32_t(i * 3 + a) * 2246822519u) >> 8) / float(1u << 24);
+                bn[a] = std::clamp(int32_t(std::floor(p[a] * float(counts[a]))), 0, counts[a] - 1);
+                const int32_t lo = int32_t(std::floor(p[a] * float(size[size_t(a)]) - 0.5f));
+                v0[a] = std::clamp(lo, 0, size[size_t(a)] - 1);
+                v1[a] = std::clamp(lo + 1, 0, size[size_t(a)] - 1);
+            }
+            const uint8_t reach = vol.brickReach[(size_t(bn[2]) * vol.brickY + bn[1]) * vol.brickX + bn[0]];
+            for (int c = 0; c < 8; ++c) {
+                const int32_t x = c & 1 ? v1[0] : v0[0], y = c & 2 ? v1[1] : v0[1], z = c & 4 ? v1[2] : v0[2];
+                misses += vol.density[(size_t(z) * vol.sizeY + y) * vol.sizeX + x] > reach;
+            }
+        }
+        EXPECT_EQ(misses, 0) << size[0] << " x " << size[1] << " x " << size[2];
+        // The reach of a brick is its maximum or more.
+        for (size_t b = 0; b < vol.brickReach.size(); ++b)
+            EXPECT_GE(vol.brickReach[b], vol.bricks[2 * b + 1]);
+    }
 }
 
 TEST(VrRegion, FollowsTheMaskGenerationByNearestVoxel) {

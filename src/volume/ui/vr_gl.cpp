@@ -4,6 +4,7 @@
 #include "view/shaders.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -77,7 +78,7 @@ bool VrGl::init() {
     // Every sampler reads something valid before the volume arrives.
     replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     replace3d(kRegion, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
-    replace3d(kBricks, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_NEAREST);
+    replace3d(kBricks, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_NEAREST);
     replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     uploadTransfer(TransferTable{});
     uploadSlice(VrSlice{});
@@ -117,7 +118,14 @@ bool VrGl::uploadVolume(const VrVolume& vol) {
     while (gl_->glGetError() != GL_NO_ERROR) {}
     replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, vol.sizeX, vol.sizeY, vol.sizeZ, vol.density.data(),
               GL_LINEAR);
-    replace3d(kBricks, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, vol.brickX, vol.brickY, vol.brickZ, vol.bricks.data(),
+    // One fetch gives a brick's minimum, maximum and reach.
+    std::vector<uint8_t> bricks(vol.brickReach.size() * 3);
+    for (size_t b = 0; b < vol.brickReach.size(); ++b) {
+        bricks[3 * b] = vol.bricks[2 * b];
+        bricks[3 * b + 1] = vol.bricks[2 * b + 1];
+        bricks[3 * b + 2] = vol.brickReach[b];
+    }
+    replace3d(kBricks, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, vol.brickX, vol.brickY, vol.brickZ, bricks.data(),
               GL_NEAREST);
     if (vol.hasGradient())
         replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, vol.gradX, vol.gradY, vol.gradZ,

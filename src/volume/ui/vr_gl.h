@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL 3.3 side of the volume renderer: the ray-casting program and the grids as textures
-// (density R8, region R8, bricks RG8, normals RGBA8 signed, the transfer table 256 x 1 float, the
-// slice RGBA8). Every call needs the owning context current.
+// (density R8, region R8, bricks RGB8 as minimum, maximum and reach, normals RGBA8 signed, the
+// transfer table 256 x 1 float, the slice RGBA8). Every call needs the owning context current.
 
 #include "volume/vr_render.h"
 
