@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <chrono>
 #include <cstdio>
 
 namespace vel {
@@ -55,6 +56,10 @@ bool isUserInput(QEvent::Type t) {
 
 // Pixels a series card must be dragged before the gesture counts as a drag.
 constexpr int kCardDragDistance = 7;
+
+// Taken while the program's statics are set up, before main: the start of the process as near as
+// portable code can tell it.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 } // namespace
 
@@ -220,6 +225,12 @@ void MainWindow::setProgress(int percent) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     // While a load parses, paint and timer events run and user input is thrown away.
     if (loading_ && isUserInput(e->type())) return true;
+    if (firstImagePending_ && e->type() == QEvent::Paint && viewport_ && watched == viewport_->widget()) {
+        firstImagePending_ = false;
+        // Queued: it runs once this paint has been done.
+        QMetaObject::invokeMethod(
+            this, [this] { logFirstImage(); }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -241,14 +252,23 @@ LoadUi MainWindow::loadUi() {
     return ui;
 }
 
+void MainWindow::logFirstImage() {
+    const std::chrono::duration<double> sinceStart = std::chrono::steady_clock::now() - kProcessStart;
+    logf("loadFiles: первый снимок на экране через %.2f с после запуска (%.2f с после начала загрузки)",
+         sinceStart.count(), double(loadClock_.elapsed()) / 1000);
+}
+
 void MainWindow::runLoad(const std::function<std::optional<LoadResult>(const LoadUi&)>& load) {
     if (loading_) return;
     loading_ = true;
+    loadClock_.start();
     std::optional<LoadResult> found = load(loadUi());
     loading_ = false;
     if (found && !found->series.empty()) {
         if (textBox_) textBox_->cancel();
         replaceSeriesList(state_.viewer, std::move(found->series), viewport_.get());
+        firstImagePending_ = true;
+        viewport_->widget()->update();
         setStatusMessage(QString());
     }
     refreshShell();

@@ -152,6 +152,8 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     void openTextBox(QPoint pos, const PaneGeometry& g, PointF at);
     // The 3D cursor follows the pointer over the panes of a volume family.
     void moveCursor3d(QPoint pos);
+    // Logs how long the last load took to its first image on screen.
+    void logFirstImage();
 
     AppState& state_;
     ShellStyle style_;
@@ -167,6 +169,9 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     QTimer busyTimer_;
     QElapsedTimer clock_;
     bool loading_ = false;
+    // From the start of the last load until its first image is painted (then logged).
+    QElapsedTimer loadClock_;
+    bool firstImagePending_ = false;
     QRect savedGeometry_;
     QPointer<ViewportEditBox> textBox_;
     std::function<std::optional<QString>()> idleBusyText_;

@@ -34,6 +34,7 @@ void showInActivePane(Viewer& v, int32_t series) {
 void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
     // The old list's pixels go below: nothing may still read them.
     if (v.reformatBuild) v.reformatBuild->cancel();
+    for (const auto& wait : v.beforePixelsGo) wait();
     v.switches.anonymised = true;
     v.measures.clearForLoad();
     v.series = std::move(list);

@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -47,6 +48,9 @@ struct Viewer {
     // shows the viewer (their arrival repaints it). Null where there is none: built at once. Declared
     // after `series` so that it stops its worker before the series it reads go.
     std::unique_ptr<BackgroundReformats> reformatBuild;
+    // Called before a load's new list replaces this one and its pixels go: whoever reads them on
+    // another thread (the 3D windows' builds) is done first.
+    std::vector<std::function<void()>> beforePixelsGo;
 };
 
 // Thumbnails follow the list by series id: made for every series that has none, dropped for series

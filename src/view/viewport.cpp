@@ -119,6 +119,17 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     }
 
   private:
+    // Textures are made when an image is first drawn and kept while they fit the budget. Uploading
+    // every image of a load at once held the first picture back by as long as the load itself and,
+    // with software OpenGL, kept a second copy of every pixel in main memory.
+    static constexpr size_t kTextureBudget = size_t(64) << 20;
+    struct CachedTexture {
+        GlTexture texture;
+        size_t bytes = 0;
+        uint64_t lastDrawn = 0; // drawCount_ when last drawn
+    };
+    using TextureMap = std::map<std::pair<uint32_t, int32_t>, CachedTexture>; // by series id and frame
+
     // One pane as the shader pass draws it; `mask` is the slice the black-and-white view shows.
     struct PaneDraw {
         int x = 0, y = 0, width = 0, height = 0;
@@ -158,55 +169,79 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
         return ok;
     }
 
-    std::vector<PaneDraw> paneDraws(double dpr) const {
+    std::vector<PaneDraw> paneDraws(double dpr) {
+        ++drawCount_;
         std::vector<PaneDraw> draws;
         for (int pane = 0; pane < layoutPaneCount(viewer_.view.layout); ++pane) {
             PaneGeometry g = paneGeometry(viewer_.view, viewer_.series, width(), height(), pane);
-            const auto found = g.image ? textures_.find(g.seriesId) : textures_.end();
-            if (found == textures_.end()) continue;
-            const std::vector<GlTexture>& row = found->second;
-            if (size_t(g.frame) >= row.size()) continue;
+            if (!g.image) continue;
             PaneDraw d{int(g.rect.left * dpr),
                        int(g.rect.top * dpr),
                        int(g.rect.width() * dpr),
                        int(g.rect.height() * dpr),
                        makeConstants(*g.image, drawViewOf(viewer_.view, g, pane), g.ops),
-                       row[size_t(g.frame)],
+                       textureOf(g.seriesId, g.frame, *g.image),
                        {}};
             if (binaryMaskSlice(viewer_.series, g.series, g.frame, d.mask)) d.k.maskMode = 1;
             draws.push_back(std::move(d));
         }
+        evictTextures();
         return draws;
     }
 
-    // With the context current.
-    void sync(const SeriesList& list) {
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (seriesIndexOf(list, it->first) >= 0) {
-                ++it;
-                continue;
-            }
-            for (GlTexture& t : it->second) display_->releaseTexture(t);
-            it = textures_.erase(it);
+    // With the context current. The image's texture, uploaded when it is first drawn.
+    GlTexture textureOf(uint32_t seriesId, int32_t frame, const DicomImage& image) {
+        auto [it, added] = textures_.try_emplace({seriesId, frame});
+        CachedTexture& c = it->second;
+        if (added) {
+            c.texture = display_->uploadImage(image);
+            c.bytes = c.texture.id ? image.pixels.size() : 0;
+            textureBytes_ += c.bytes;
         }
-        for (const Series& s : list) {
-            if (textures_.count(s.id)) continue;
-            std::vector<GlTexture>& row = textures_[s.id];
-            for (const DicomImage& img : s.images) row.push_back(display_->uploadImage(img));
+        c.lastDrawn = drawCount_;
+        return c.texture;
+    }
+
+    // With the context current. The least recently drawn textures go while the cache holds more
+    // than its budget; those of the frame being drawn stay.
+    void evictTextures() {
+        while (textureBytes_ > kTextureBudget) {
+            auto oldest = textures_.begin();
+            for (auto it = textures_.begin(); it != textures_.end(); ++it)
+                if (it->second.lastDrawn < oldest->second.lastDrawn) oldest = it;
+            if (oldest == textures_.end() || oldest->second.lastDrawn == drawCount_) return;
+            releaseCached(oldest);
         }
     }
 
+    // With the context current. Textures of series that left the list go.
+    void sync(const SeriesList& list) {
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (seriesIndexOf(list, it->first.first) >= 0)
+                ++it;
+            else
+                it = releaseCached(it);
+        }
+    }
+
+    // With the context current.
+    TextureMap::iterator releaseCached(TextureMap::iterator it) {
+        display_->releaseTexture(it->second.texture);
+        textureBytes_ -= it->second.bytes;
+        return textures_.erase(it);
+    }
+
     void dropTextures() {
-        for (auto& [id, row] : textures_)
-            for (GlTexture& t : row) display_->releaseTexture(t);
-        textures_.clear();
+        while (!textures_.empty()) releaseCached(textures_.begin());
     }
 
     const Viewer& viewer_;
     const ShellStyle& style_;
     GlOffscreen offscreen_;
     std::unique_ptr<GlDisplay> display_;
-    std::map<uint32_t, std::vector<GlTexture>> textures_; // by series id
+    TextureMap textures_;
+    size_t textureBytes_ = 0;
+    uint64_t drawCount_ = 0;
     QImage frame_;
     // What frame_ holds from the last shader pass.
     bool frameDrawn_ = false;

@@ -39,8 +39,8 @@ class Viewport {
     virtual ~Viewport() = default;
     virtual QWidget* widget() = 0;
     virtual bool usesGl() const = 0;
-    // Textures follow the list by series id: one per image of every series not yet uploaded, none
-    // kept for a series that left the list.
+    // Textures follow the list by series id: none kept for a series that left the list. An image's
+    // texture is made when it is first drawn, and the least recently drawn go beyond a budget.
     virtual void syncResources(const SeriesList& list) = 0;
     // The drawn viewport, overlays included.
     virtual QImage grabImage() = 0;

@@ -9,7 +9,7 @@ void createMask(Mask& mask, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
     mask.sizeX = std::max(0, sizeX);
     mask.sizeY = std::max(0, sizeY);
     mask.sizeZ = std::max(0, sizeZ);
-    mask.bytes.assign(mask.voxelCount(), 0);
+    mask.bytes = MaskBytes(mask.voxelCount());
     mask.count = 0;
     ++mask.generation;
 }

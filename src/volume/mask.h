@@ -5,16 +5,41 @@
 #include "volume/volume.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vel {
 
+// Memory that comes zeroed from the system, and value-initialisation that writes nothing into it: a
+// fresh mask of a large volume takes no memory page until a voxel is painted. Grow such a vector only
+// into a fresh allocation (a new vector, or past its capacity): bytes it held before are not cleared.
+template <typename T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
+using MaskBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 struct Mask {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
-    std::vector<uint8_t> bytes; // (x, y, z) at x + sizeX * (y + sizeY * z); non-zero = inside
-    uint64_t count = 0;         // voxels inside
-    int32_t generation = 0;     // bumped whenever bytes change; display caches compare it
+    MaskBytes bytes;        // (x, y, z) at x + sizeX * (y + sizeY * z); non-zero = inside
+    uint64_t count = 0;     // voxels inside
+    int32_t generation = 0; // bumped whenever bytes change; display caches compare it
 
     size_t voxelCount() const { return size_t(sizeX) * size_t(sizeY) * size_t(sizeZ); }
     size_t index(int32_t x, int32_t y, int32_t z) const {

@@ -40,7 +40,7 @@ struct AirComponent {
 };
 
 // Relabels one air component from `from` to `to` in `label` (1 byte per voxel) and measures it.
-AirComponent walkAir(const Volume& v, size_t seed, std::vector<uint8_t>& label, uint8_t from, uint8_t to,
+AirComponent walkAir(const Volume& v, size_t seed, MaskBytes& label, uint8_t from, uint8_t to,
                      std::vector<size_t>& stack) {
     AirComponent c;
     label[seed] = to;
@@ -114,7 +114,7 @@ uint64_t airDraft(Mask& mask, const Volume& volume) {
         return 0;
     constexpr uint8_t kNew = 0, kSeen = 1, kKept = 2;
     const size_t n = volume.voxelCount();
-    std::vector<uint8_t> label(n, kNew);
+    MaskBytes label(n, kNew);
     std::vector<size_t> stack;
     stack.reserve(kStackReserve);
     uint64_t largest = 0;

@@ -30,20 +30,19 @@ void report(VrBuildProgress* p, int percent) {
     if (p) p->percent.store(percent);
 }
 
-struct SourceSlices {
-    std::vector<const DicomImage*> images; // in spatial order
-    int32_t columns = 0, rows = 0, longest = 0;
-};
+int16_t sampleAt(const VrSourceSlice& slice, size_t pixel) {
+    return int16_t(getU16le(slice.pixels + pixel * 2));
+}
 
 // One output slice k of the density grid.
-void resampleSlice(uint8_t* out, const SourceSlices& src, const int32_t size[3], int32_t k) {
-    const int32_t n = int32_t(src.images.size());
+void resampleSlice(uint8_t* out, const VrBuildPlan& src, const int32_t size[3], int32_t k) {
+    const int32_t n = int32_t(src.slices.size());
     const bool average = int64_t(kVrMaxSide) * 100 < int64_t(src.longest) * 99; // g < 0.99
     const int32_t z0 = int32_t(std::min<int64_t>(n - 1, sourceIndex(k, src.longest)));
     const int32_t z1 = std::min(z0 + 1, n - 1);
-    const DicomImage& conv = *src.images[size_t(z0)];
+    const VrSourceSlice& conv = src.slices[size_t(z0)];
     const double slope = conv.rescaleSlope, intercept = conv.rescaleIntercept;
-    const DicomImage* planes[2] = {src.images[size_t(z0)], src.images[size_t(z1)]};
+    const VrSourceSlice* planes[2] = {&src.slices[size_t(z0)], &src.slices[size_t(z1)]};
     for (int32_t j = 0; j < size[1]; ++j) {
         const int32_t r0 = int32_t(std::min<int64_t>(src.rows - 1, sourceIndex(j, src.longest)));
         const int32_t rowCount = average && r0 + 1 < src.rows ? 2 : 1;
@@ -52,15 +51,14 @@ void resampleSlice(uint8_t* out, const SourceSlices& src, const int32_t size[3],
             const int32_t c0 = int32_t(std::min<int64_t>(src.columns - 1, sourceIndex(i, src.longest)));
             double stored = 0;
             if (!average) {
-                stored = storedSample(*planes[0], size_t(r0) * size_t(src.columns) + size_t(c0));
+                stored = sampleAt(*planes[0], size_t(r0) * size_t(src.columns) + size_t(c0));
             } else {
                 const int32_t c1 = std::min(c0 + 1, src.columns - 1);
                 int64_t sum = 0;
-                for (const DicomImage* plane : planes)
+                for (const VrSourceSlice* plane : planes)
                     for (int32_t r = r0; r < r0 + rowCount; ++r) {
                         const size_t row = size_t(r) * size_t(src.columns);
-                        sum +=
-                            storedSample(*plane, row + size_t(c0)) + storedSample(*plane, row + size_t(c1));
+                        sum += sampleAt(*plane, row + size_t(c0)) + sampleAt(*plane, row + size_t(c1));
                     }
                 stored = double(sum) / double(4 * rowCount);
             }
@@ -258,50 +256,58 @@ void buildBrickGrid(VrVolume& vol) {
     }
 }
 
-bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {
-    message = kMsgVrBuildFailed;
-    if (!checkSliceEligibility(series).empty()) return false;
+std::optional<VrBuildPlan> planVrVolume(const Series& series) {
+    if (!checkSliceEligibility(series).empty()) return std::nullopt;
     const std::vector<OrderedSlice> order = orderSlices(series);
     const DicomImage& firstOrdered = series.images[order.front().imageIndex];
     double spacing = averageSliceSpacing(order);
     if (!(spacing > 0)) spacing = firstOrdered.sliceThickness;
     // Without a slice distance the volume has no depth: refused rather than drawn flat.
-    if (!(spacing > 0)) return false;
+    if (!(spacing > 0)) return std::nullopt;
 
-    SourceSlices src;
-    src.columns = int32_t(series.images.front().columns);
-    src.rows = int32_t(series.images.front().rows);
-    src.longest = std::max({src.columns, src.rows, int32_t(order.size())});
-    const size_t sliceBytes = size_t(src.columns) * size_t(src.rows) * 2;
+    VrBuildPlan plan;
+    plan.columns = int32_t(series.images.front().columns);
+    plan.rows = int32_t(series.images.front().rows);
+    plan.longest = std::max({plan.columns, plan.rows, int32_t(order.size())});
+    const size_t sliceBytes = size_t(plan.columns) * size_t(plan.rows) * 2;
     for (const OrderedSlice& s : order) {
         const DicomImage& im = series.images[s.imageIndex];
-        if (im.pixels.size() < sliceBytes) return false;
-        src.images.push_back(&im);
+        if (im.pixels.size() < sliceBytes) return std::nullopt;
+        plan.slices.push_back({im.pixels.data(), im.rescaleSlope, im.rescaleIntercept});
     }
+    const DicomImage& first = series.images.front();
+    plan.spacingX = first.pixelSpacingX;
+    plan.spacingY = first.pixelSpacingY;
+    std::copy(first.sliceNormal, first.sliceNormal + 3, plan.sliceNormal);
+    plan.firstKey = order.front().key;
+    plan.sliceSpacing = spacing;
+    return plan;
+}
 
+bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progress) {
     VrVolume vol;
     int32_t size[3];
-    vrGridSize(src.columns, src.rows, int32_t(order.size()), size);
+    const int32_t slices = int32_t(plan.slices.size());
+    vrGridSize(plan.columns, plan.rows, slices, size);
     vol.sizeX = size[0];
     vol.sizeY = size[1];
     vol.sizeZ = size[2];
-    const DicomImage& first = series.images.front();
-    vol.extent[0] = float(src.columns) * first.pixelSpacingX;
-    vol.extent[1] = float(src.rows) * first.pixelSpacingY;
-    vol.extent[2] = float(double(order.size()) * spacing);
+    vol.extent[0] = float(plan.columns) * plan.spacingX;
+    vol.extent[1] = float(plan.rows) * plan.spacingY;
+    vol.extent[2] = float(double(slices) * plan.sliceSpacing);
     const float largest = std::max({vol.extent[0], vol.extent[1], vol.extent[2]});
     for (int a = 0; a < 3; ++a) vol.half[a] = largest > 0 ? vol.extent[a] * 0.5f / largest : 0.5f;
-    std::copy(first.sliceNormal, first.sliceNormal + 3, vol.sliceNormal);
-    vol.firstKey = order.front().key;
-    vol.sliceSpacing = spacing;
-    vol.sliceCount = int32_t(order.size());
+    std::copy(plan.sliceNormal, plan.sliceNormal + 3, vol.sliceNormal);
+    vol.firstKey = plan.firstKey;
+    vol.sliceSpacing = plan.sliceSpacing;
+    vol.sliceCount = slices;
 
     vol.density.resize(vol.voxelCount());
     const size_t plane = size_t(vol.sizeX) * size_t(vol.sizeY);
     std::atomic<int> done{0};
     forEachRowParallel(vol.sizeZ, [&](int k) {
         if (cancelled(progress)) return;
-        resampleSlice(vol.density.data() + plane * size_t(k), src, size, k);
+        resampleSlice(vol.density.data() + plane * size_t(k), plan, size, k);
         report(progress, 50 * ++done / vol.sizeZ);
     });
     if (cancelled(progress)) return false;
@@ -314,6 +320,13 @@ bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, Vr
     buildBrickGrid(vol);
     report(progress, 100);
     out = std::move(vol);
+    return true;
+}
+
+bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {
+    message = kMsgVrBuildFailed;
+    const std::optional<VrBuildPlan> plan = planVrVolume(series);
+    if (!plan || !fillVrVolume(out, *plan, progress)) return false;
     message.clear();
     return true;
 }

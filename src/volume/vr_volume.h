@@ -1,5 +1,5 @@
 #pragma once
-// The grids the volume renderer samples, built once per 3D window from a copy of the series: an
+// The grids the volume renderer samples, built once per 3D window from the series' pixels: an
 // 8-bit density grid of at most 512 voxels a side, smoothed; unit normals on a grid of at most 256
 // cells a side; the minimum and maximum of every 16^3 brick; the segmentation region.
 
@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,28 @@ struct VrBuildProgress {
 // The density grid's size for a series of columns x rows x slices: the longest side at most 512.
 void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]);
 
-// Resamples, smooths and derives the normal and brick grids. False with `message` for the user when
-// the series does not qualify, a slice is short, the z extent is zero or the build was cancelled.
+// One acquired slice as the build reads it: borrowed stored 16-bit values and their rescale.
+struct VrSourceSlice {
+    const uint8_t* pixels = nullptr;
+    double rescaleSlope = 1, rescaleIntercept = 0;
+};
+
+// What a build needs of the series, taken on the series owner's thread. The pixels are borrowed,
+// not copied: the owner keeps them alive (the list unchanged) until the build has finished.
+struct VrBuildPlan {
+    std::vector<VrSourceSlice> slices; // in spatial order
+    int32_t columns = 0, rows = 0, longest = 0;
+    float spacingX = 0, spacingY = 0; // of the first image
+    float sliceNormal[3] = {0, 0, 1};
+    double firstKey = 0, sliceSpacing = 0;
+};
+
+// Nothing when the series does not qualify, a slice is short or the z extent is zero.
+std::optional<VrBuildPlan> planVrVolume(const Series& series);
+// Resamples, smooths and derives the normal and brick grids; false when cancelled.
+bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progress = nullptr);
+// Both at once. False with `message` for the user when the series does not qualify, a slice is
+// short, the z extent is zero or the build was cancelled.
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
                    VrBuildProgress* progress = nullptr);
 

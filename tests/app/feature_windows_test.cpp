@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/toolbar.h"
 #include "volume/ui/vr_window.h"
+#include "volume/vr_volume.h"
 
 #include "app_data_env.h"
 #include "main_window_fixture.h"
@@ -82,6 +83,28 @@ TEST_F(FeatureWindowsTest, VrWindowHasTheThemedToolbar) {
     EXPECT_TRUE(vr->autoRotating());
     clickOn(vr::kOrbitButton);
     EXPECT_FALSE(vr->autoRotating());
+    delete vr;
+}
+
+// The 3D build reads the series' pixels where they are: a load that replaces the list while it runs
+// waits for it, and the window gets the same volume as a build of the series made at once.
+TEST_F(FeatureWindowsTest, LoadDuringThe3dBuildKeepsItsVolume) {
+    const int32_t s =
+        paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
+    ASSERT_GE(s, 0);
+    VrVolume expected;
+    std::string message;
+    ASSERT_TRUE(buildVrVolume(expected, state_.viewer.series[size_t(s)], message)) << message;
+    runCommand(window_->dispatcher(), cmd::kVr);
+    VrWindow* vr = windows().vr;
+    ASSERT_TRUE(vr);
+    window_->loadPaths({testing_support::testData() / "pydicom" / "test_files" / "CT_small.dcm"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!vr->ready() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(vr->ready());
+    EXPECT_EQ(vr->volume().density, expected.density);
+    EXPECT_EQ(vr->volume().gradient, expected.gradient);
     delete vr;
 }
 

@@ -147,7 +147,8 @@ TEST_F(MainWindowOps, DroppedFilesLoadInOneCallAndOverlongPathsAreSkipped) {
     EXPECT_EQ(window_->viewer().series[0].images[0].columns, 128u);
 }
 
-TEST_F(MainWindowOps, OneLoadLogsItsResultOnce) {
+// And, once its first image has been painted, how long that took.
+TEST_F(MainWindowOps, OneLoadLogsItsResultAndItsFirstImageOnce) {
     testing_support::TempDir logs;
     vel::closeLog();
     vel::openLogAt(logs.path());
@@ -160,6 +161,10 @@ TEST_F(MainWindowOps, OneLoadLogsItsResultOnce) {
     const size_t first = log.find(done);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(done, first + 1), std::string::npos) << log;
+    const std::string shown = "loadFiles: первый снимок на экране через ";
+    const size_t painted = log.find(shown, first);
+    ASSERT_NE(painted, std::string::npos) << log;
+    EXPECT_EQ(log.find(shown, painted + 1), std::string::npos) << log;
 }
 
 // A click on the card of the series the active pane shows puts it there afresh: the pane's own view

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vel;
 using namespace volume_test;
 
@@ -117,7 +119,7 @@ TEST(FloodFill, LeakPastThreeMillionVoxelsIsUndoneExactly) {
     paintSphere(s.mask, s.volume, 80, 80, 60, 5, 1);
     s.mask.bytes[7] = 2;
     s.mask.count += 1;
-    const std::vector<uint8_t> before = s.mask.bytes;
+    const MaskBytes before = s.mask.bytes;
     const uint64_t count = s.mask.count;
     EXPECT_EQ(floodFill(s.mask, s.volume, 0, 0, 0, -1, 1), kFloodLeaked);
     EXPECT_EQ(s.mask.count, count);
@@ -179,4 +181,18 @@ TEST(BrushState, RadiusIsClampedAndTheEraserImpliesTheBrush) {
     EXPECT_TRUE(b.brushOn);
     setBrushOn(b, false);
     EXPECT_FALSE(b.eraserOn);
+}
+
+// A fresh mask is all zero however its memory was used before: painted, then made again at the same
+// and at a larger size (the grid's memory is taken zeroed and not cleared byte by byte).
+TEST(CreateMask, FreshGridIsEmptyAfterAPaintedOne) {
+    Mask mask;
+    for (const int side : {40, 40, 64}) {
+        SCOPED_TRACE(side);
+        createMask(mask, side, side, side);
+        ASSERT_EQ(mask.bytes.size(), mask.voxelCount());
+        EXPECT_EQ(mask.count, 0u);
+        EXPECT_EQ(std::count(mask.bytes.begin(), mask.bytes.end(), 0), std::ptrdiff_t(mask.voxelCount()));
+        std::fill(mask.bytes.begin(), mask.bytes.end(), uint8_t(1));
+    }
 }

@@ -376,7 +376,7 @@ TEST(MprWindowLeak, ALeakingFillIsRolledBackAndSaysSo) {
     QPointer<MprWindow> window;
     ASSERT_TRUE(openMprWindow(window, state, prompts, series, 40, 400, {}));
     paintSphere(state.mask, state.volume, 5, 5, 5, 2, 1);
-    const std::vector<uint8_t> before = state.mask.bytes;
+    const MaskBytes before = state.mask.bytes;
     window->runMenuItem(mpr::kFillWindow);
     EXPECT_EQ(state.mask.count, 33u);
     EXPECT_EQ(state.mask.bytes, before);

@@ -82,7 +82,7 @@ TEST_F(NiftiTest, WrittenMaskReadsBackIdentically) {
         paintSphere(mask_, volume_, 1, 1, 1, 1, 1);
         mask_.bytes[mask_.index(5, 4, 3)] = 9; // imported values survive unchanged
         ++mask_.count;
-        const std::vector<uint8_t> painted = mask_.bytes;
+        const MaskBytes painted = mask_.bytes;
         std::string error;
         ASSERT_TRUE(writeMaskNifti(path("m.nii.gz"), mask_, volume_, niftiFlagsForVolume(volume_), error))
             << error;

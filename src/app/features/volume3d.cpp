@@ -12,6 +12,7 @@ namespace vel {
 void registerVolume3dFeature(FeatureContext& ctx) {
     MainWindow& w = ctx.window;
     VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    w.viewer().beforePixelsGo.push_back([&vw] { vw.waitForVrBuilds(); });
     ctx.commands.add(buttonRow(cmd::kVr, [&w, &vw] {
         const Viewer& v = w.viewer();
         const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);

@@ -19,6 +19,13 @@ struct VolumeWindows {
     QPointer<MprWindow> mpr;
     QPointer<VrWindow> vr;
     QPointer<VrWindow> embeddedVr; // over pane 4 of the four-pane reformat view
+
+    // The 3D windows' builds read the series' pixels: they finish before those go.
+    void waitForVrBuilds() {
+        if (vr) vr->waitForBuild();
+        if (embeddedVr) embeddedVr->waitForBuild();
+    }
+    ~VolumeWindows() { waitForVrBuilds(); }
 };
 
 } // namespace vel

@@ -81,13 +81,17 @@ void VrWindow::startBuild(const Series& series) {
     progress_.percent = 0;
     busy_ = true;
     progressTimer_.start();
-    // The worker reads its own copy and writes only built_ until it reports.
-    worker_ = std::thread([this, copy = series] {
-        std::string message;
-        const bool ok = buildVrVolume(built_, copy, message, &progress_);
+    // The worker reads the series' pixels without copying them (the owner calls waitForBuild before
+    // they go) and writes only built_ until it reports.
+    worker_ = std::thread([this, plan = planVrVolume(series)] {
+        const bool ok = plan && fillVrVolume(built_, *plan, &progress_);
         QMetaObject::invokeMethod(
             this, [this, ok] { finishBuild(ok); }, Qt::QueuedConnection);
     });
+}
+
+void VrWindow::waitForBuild() {
+    if (worker_.joinable()) worker_.join();
 }
 
 bool VrWindow::buildNow(const Series& series) {

@@ -50,8 +50,11 @@ class VrWindow final : public QWidget {
              QWidget* parent = nullptr);
     ~VrWindow() override;
 
-    // Builds the volume of a copy of the series on a worker thread; the window shows its progress.
+    // Builds the volume of the series on a worker thread; the window shows its progress. The worker
+    // reads the series' pixels: call waitForBuild before they go.
     void startBuild(const Series& series);
+    // Returns once a build under way has read all it needs (its result still arrives as usual).
+    void waitForBuild();
     // Builds at once; false (with the message shown) when the series does not build.
     bool buildNow(const Series& series);
     bool ready() const { return ready_; }

@@ -1,0 +1,5 @@
+if(VELDOR_GUI)
+  add_executable(bench_first_image ${CMAKE_CURRENT_LIST_DIR}/first_image.cpp)
+  target_link_libraries(bench_first_image PRIVATE vel_load)
+  vel_target_defaults(bench_first_image)
+endif()
