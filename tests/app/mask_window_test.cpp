@@ -239,7 +239,7 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
     editOn();
     const PaneGeometry g = pane(view().activePane);
     stroke(screenOf(g, g.columns / 2.0, g.rows / 2.0));
-    const std::vector<uint8_t> painted = vs().mask.bytes;
+    const MaskBytes painted = vs().mask.bytes;
     const uint64_t count = vs().mask.count;
     ASSERT_GT(count, 0u);
     prompts.paths.push_back(saved);

@@ -110,7 +110,7 @@ TEST_F(OrderFeature, SmartFillReplacesTheMaskOfTheActiveSeries) {
 TEST_F(OrderFeature, WrongSizeMaskIsRefusedAndTheMaskStays) {
     smartFill("/mask");
     ASSERT_EQ(volume().mask.count, 18u);
-    const std::vector<uint8_t> before = volume().mask.bytes;
+    const MaskBytes before = volume().mask.bytes;
     const int32_t generation = volume().mask.generation;
     smartFill("/maskbad");
     EXPECT_EQ(status().rfind(text("orderFail") + "  ", 0), 0u) << status();

@@ -279,7 +279,7 @@ TEST_F(OrderDialogTest, SmartFillReplacesTheMaskAndTurnsTheContourOn) {
 
 TEST_F(OrderDialogTest, WrongSizeMaskIsRefusedAndTheMaskStays) {
     const int32_t generation = state_.mask.generation;
-    const std::vector<uint8_t> before = state_.mask.bytes;
+    const MaskBytes before = state_.mask.bytes;
     sendFromTheOpenDialog(world_->service.url("/maskbad"));
     const std::string status = order::openSmartFillDialog(parent_.get(), OrderColours{}, series_, state_);
     EXPECT_EQ(status.rfind(std::string(lookupText("orderFail")) + "  ", 0), 0u) << status;
