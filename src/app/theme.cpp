@@ -71,6 +71,7 @@ ThemeColours themeColours(const Theme& t) {
     ThemeColours c;
     c.window = roleColor(t, cWindow);
     c.status = roleColor(t, cStatus);
+    c.toolbar = roleColor(t, cToolbar);
     c.panel = roleColor(t, cPanel);
     c.card = roleColor(t, cCard);
     c.activeCard = roleColor(t, cActiveCard);

@@ -10,6 +10,7 @@ namespace vel {
 struct ThemeColours {
     QColor window{0x12, 0x13, 0x16};     // window background
     QColor status{0x16, 0x17, 0x1b};     // status bar
+    QColor toolbar{0x1b, 0x1e, 0x23};    // toolbars, and the status strips of the volume windows
     QColor panel{0x1e, 0x20, 0x24};      // side panel, dialogs and small windows
     QColor card{0x24, 0x27, 0x2c};       // series cards
     QColor activeCard{0x2c, 0x30, 0x38}; // the active card; hovered dialog controls

@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
+#include "app/theme.h"
 #include "app/toolbar.h"
 #include "volume/ui/vr_window.h"
 #include "volume/vr_volume.h"
@@ -105,6 +106,30 @@ TEST_F(FeatureWindowsTest, LoadDuringThe3dBuildKeepsItsVolume) {
     ASSERT_TRUE(vr->ready());
     EXPECT_EQ(vr->volume().density, expected.density);
     EXPECT_EQ(vr->volume().gradient, expected.gradient);
+    delete vr;
+}
+
+// The MPR and 3D windows open in the theme in force and follow every later theme change: the MPR
+// window's background and status strip, the 3D window's colours.
+TEST_F(FeatureWindowsTest, VolumeWindowsFollowTheTheme) {
+    applyTheme(2);
+    runCommand(window_->dispatcher(), cmd::kMprWindow);
+    runCommand(window_->dispatcher(), cmd::kVr);
+    MprWindow* mpr = windows().mpr;
+    VrWindow* vr = windows().vr;
+    ASSERT_TRUE(mpr && vr);
+    for (int t : {2, 0, 1, kThemeCount - 1}) {
+        SCOPED_TRACE(t);
+        applyTheme(t);
+        const ThemeColours c = themeColours(currentTheme());
+        const QImage shot = mpr->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), c.toolbar) << "status strip";
+        EXPECT_EQ(mpr->colours().window, c.window);
+        EXPECT_EQ(vr->colours().toolbar, c.toolbar);
+        EXPECT_EQ(vr->colours().text, c.text);
+    }
+    applyTheme(0);
+    delete mpr;
     delete vr;
 }
 

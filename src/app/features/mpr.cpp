@@ -45,6 +45,7 @@ void openMpr(MainWindow& w, VolumeWindows& vw) {
     }
     openMprWindow(vw.mpr, vw.volume, vw.prompts, v.series[size_t(s)], wc, ww,
                   [&w](MprWindow& mpr) { mpr.maskChanged = [&w] { w.repaintViewport(); }; });
+    paintVolumeWindowsInTheme(vw);
 }
 
 // The four-pane view, or back from it when the embedded 3D view is up.
@@ -61,6 +62,7 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
     embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, qtPrompts(),
                   v.series[size_t(source)], true, [](VrWindow& vr) { vr.setToolbar(makeVrToolbar(vr)); });
+    paintVolumeWindowsInTheme(vw);
     w.refreshShell();
 }
 
@@ -110,6 +112,8 @@ void registerMprFeature(FeatureContext& ctx) {
     for (const auto& [id, plane] : planes) t.add(row(id, {}, [&w, plane] { showPlane(w, plane); }));
     t.add(row(cmd::kMprGrid, {}, [&w, &vw] { toggleReformatGrid(w, vw); }));
     w.followLayout([&w, &vw] { placeEmbeddedVr(w, vw); });
+    // Every volume window follows the theme, the 3D feature's too: they share VolumeWindows.
+    QObject::connect(&themeNotifier(), &ThemeNotifier::applied, &w, [&vw] { paintVolumeWindowsInTheme(vw); });
 }
 
 } // namespace vel

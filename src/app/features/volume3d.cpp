@@ -22,6 +22,7 @@ void registerVolume3dFeature(FeatureContext& ctx) {
                          window.setToolbar(makeVrToolbar(window));
                          attachCfdViewer(window);
                      });
+        paintVolumeWindowsInTheme(vw);
     }));
 }
 

@@ -3,6 +3,7 @@
 // windows opened on them, and the prompts their file dialogs and message boxes go through (the
 // self-test answers them in place of the user).
 
+#include "app/theme.h"
 #include "volume/ui/mpr_window.h"
 #include "volume/ui/vr_window.h"
 #include "volume/ui/window_prompts.h"
@@ -27,5 +28,13 @@ struct VolumeWindows {
     }
     ~VolumeWindows() { waitForVrBuilds(); }
 };
+
+// Paints the open volume windows in the current theme; after every open and every theme change.
+inline void paintVolumeWindowsInTheme(VolumeWindows& vw) {
+    const ThemeColours colours = themeColours(currentTheme());
+    if (vw.mpr) vw.mpr->setColours(colours);
+    for (VrWindow* vr : {vw.vr.data(), vw.embeddedVr.data()})
+        if (vr) vr->setColours(colours);
+}
 
 } // namespace vel

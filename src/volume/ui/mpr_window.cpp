@@ -48,7 +48,7 @@ void MprWindow::setToolbar(ToolbarHooks hooks) {
     update();
 }
 
-void MprWindow::setColours(const WindowColours& colours) {
+void MprWindow::setColours(const ThemeColours& colours) {
     colours_ = colours;
     update();
 }

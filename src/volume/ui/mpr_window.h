@@ -4,11 +4,11 @@
 // Hounsfield units; the mask's brush, eraser and flood fills; export, clipboard and print.
 
 #include "dicom/series.h"
+#include "view/theme_colours.h"
 #include "view/window_presets.h"
 #include "volume/mpr_geometry.h"
 #include "volume/mpr_measure.h"
 #include "volume/ui/mpr_menus.h"
-#include "volume/ui/window_colours.h"
 #include "volume/ui/window_prompts.h"
 #include "volume/ui/window_toolbar.h"
 #include "volume/volume_state.h"
@@ -43,8 +43,8 @@ class MprWindow final : public QWidget {
     ~MprWindow() override;
 
     void setToolbar(ToolbarHooks hooks);
-    void setColours(const WindowColours& colours);
-    const WindowColours& colours() const { return colours_; }
+    void setColours(const ThemeColours& colours);
+    const ThemeColours& colours() const { return colours_; }
     // The series the volume was built from, for the threshold export; null once it is gone.
     std::function<const Series*()> sourceSeries;
     // After the window changed the mask, so other views of it follow.
@@ -140,7 +140,7 @@ class MprWindow final : public QWidget {
 
     VolumeState& state_;
     WindowPrompts& prompts_;
-    WindowColours colours_;
+    ThemeColours colours_;
     ToolbarHooks toolbar_;
     std::unique_ptr<GreyTable> table_;
     unsigned tableVersion_ = 0;

@@ -37,7 +37,7 @@ bool sameSizedSlices(const Series& series) {
 
 } // namespace
 
-StlDialog::StlDialog(QWidget* owner, const Series& series, const WindowColours& colours,
+StlDialog::StlDialog(QWidget* owner, const Series& series, const ThemeColours& colours,
                      WindowPrompts& prompts)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), series_(series), colours_(colours),
       prompts_(prompts) {
@@ -50,7 +50,7 @@ StlDialog::StlDialog(QWidget* owner, const Series& series, const WindowColours& 
     edit_->setMaxLength(kMaxTypedChars);
     edit_->setFont(uiFont(14, QFont::Normal));
     edit_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; }")
-                             .arg(colours_.text.name(), colours_.controlFace.name(), colours_.border.name()));
+                             .arg(colours_.text.name(), colours_.face.name(), colours_.border.name()));
     connect(edit_, &QLineEdit::returnPressed, this, &StlDialog::exportNow);
     if (owner) move(owner->geometry().center() - rect().center());
 }
@@ -80,7 +80,7 @@ QRect StlDialog::closeRect() const { return QRect(width() - kCloseBox, 0, kClose
 void StlDialog::paintButton(QPainter& p, const QRect& r, const QString& label, bool selected,
                             bool hot) const {
     p.setPen(selected ? colours_.accent : colours_.border);
-    p.setBrush(selected ? colours_.accent : hot ? colours_.hover : colours_.controlFace);
+    p.setBrush(selected ? colours_.accent : hot ? colours_.hover : colours_.face);
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.setPen(selected ? colours_.onAccent : colours_.text);
     p.drawText(r, Qt::AlignCenter, label);
@@ -184,7 +184,7 @@ void StlDialog::exportNow() {
     accept();
 }
 
-void openStlDialog(QWidget* owner, const Series& series, const WindowColours& colours,
+void openStlDialog(QWidget* owner, const Series& series, const ThemeColours& colours,
                    WindowPrompts& prompts) {
     if (!sameSizedSlices(series)) {
         prompts.message(owner, WindowPrompts::Icon::warning, kTitle,

@@ -3,7 +3,7 @@
 // and a typed threshold.
 
 #include "dicom/series.h"
-#include "volume/ui/window_colours.h"
+#include "view/theme_colours.h"
 #include "volume/ui/window_prompts.h"
 
 #include <QDialog>
@@ -18,7 +18,7 @@ class StlDialog final : public QDialog {
   public:
     static constexpr int kWidth = 400, kHeight = 264;
 
-    StlDialog(QWidget* owner, const Series& series, const WindowColours& colours, WindowPrompts& prompts);
+    StlDialog(QWidget* owner, const Series& series, const ThemeColours& colours, WindowPrompts& prompts);
 
     void choosePreset(int index);
     int preset() const { return preset_; }
@@ -44,7 +44,7 @@ class StlDialog final : public QDialog {
     void fail(WindowPrompts::Icon icon, const QString& text);
 
     const Series& series_;
-    WindowColours colours_;
+    ThemeColours colours_;
     WindowPrompts& prompts_;
     QLineEdit* edit_ = nullptr;
     int preset_ = 0;
@@ -53,7 +53,6 @@ class StlDialog final : public QDialog {
 };
 
 // Checks the series (two or more images of one size), then runs the dialog modally.
-void openStlDialog(QWidget* owner, const Series& series, const WindowColours& colours,
-                   WindowPrompts& prompts);
+void openStlDialog(QWidget* owner, const Series& series, const ThemeColours& colours, WindowPrompts& prompts);
 
 } // namespace vel

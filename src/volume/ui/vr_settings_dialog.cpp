@@ -37,7 +37,7 @@ FileFilter clutFilter(const char* name) {
 } // namespace
 
 VrSettingsDialog::VrSettingsDialog(RenderSettings& settings, WindowPrompts& prompts,
-                                   const WindowColours& colours, std::function<void()> changed,
+                                   const ThemeColours& colours, std::function<void()> changed,
                                    QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), settings_(settings), saved_(settings),
       prompts_(prompts), colours_(colours), changed_(std::move(changed)) {
@@ -211,13 +211,13 @@ void VrSettingsDialog::paintEvent(QPaintEvent*) {
         const QRect r = trackRect(Slider(s));
         const int knobX =
             r.left() + int((value(Slider(s)) - kMin[s]) / (kMax[s] - kMin[s]) * float(r.width() - kKnob));
-        p.fillRect(r, r.contains(hover_) ? colours_.hover : colours_.controlFace);
+        p.fillRect(r, r.contains(hover_) ? colours_.hover : colours_.face);
         p.fillRect(QRect(r.left(), r.top(), knobX - r.left(), r.height()), colours_.accent);
         p.fillRect(QRect(knobX, r.top(), kKnob, r.height()), colours_.text);
     }
     auto button = [&](const QRect& r, const QString& text, bool selected) {
         p.setPen(colours_.border);
-        p.setBrush(selected ? colours_.accent : r.contains(hover_) ? colours_.hover : colours_.controlFace);
+        p.setBrush(selected ? colours_.accent : r.contains(hover_) ? colours_.hover : colours_.face);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.setPen(selected ? colours_.onAccent : colours_.text);
         p.drawText(r, Qt::AlignCenter, text);

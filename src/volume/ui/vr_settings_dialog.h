@@ -3,8 +3,8 @@
 // "Своё" — five sliders, thirteen base buttons, reset, load, save, done. A modal tool window over
 // the 3D window; closing it other than by "Готово" or Enter restores what it opened with.
 
+#include "view/theme_colours.h"
 #include "volume/transfer_function.h"
-#include "volume/ui/window_colours.h"
 #include "volume/ui/window_prompts.h"
 
 #include <QDialog>
@@ -20,7 +20,7 @@ class VrSettingsDialog final : public QDialog {
     enum Slider { kStep, kLo, kHi, kAlpha, kBright, kSliders };
 
     // `changed` runs after every change of the settings (the owner re-uploads the table, repaints).
-    VrSettingsDialog(RenderSettings& settings, WindowPrompts& prompts, const WindowColours& colours,
+    VrSettingsDialog(RenderSettings& settings, WindowPrompts& prompts, const ThemeColours& colours,
                      std::function<void()> changed, QWidget* parent);
 
     // Where things are, for the mouse and the tests.
@@ -51,7 +51,7 @@ class VrSettingsDialog final : public QDialog {
     RenderSettings& settings_;
     const RenderSettings saved_;
     WindowPrompts& prompts_;
-    WindowColours colours_;
+    ThemeColours colours_;
     std::function<void()> changed_;
     int dragging_ = -1;
     QPoint hover_{-1, -1};

@@ -149,15 +149,25 @@ std::filesystem::path VrWindow::snapshotFolder() {
     return base.empty() ? base : base / "vr-snaps";
 }
 
-void VrWindow::buildToolbar() {
-    toolbar_ = new QWidget(this);
-    toolbar_->setObjectName(QString::number(vr::kToolbarId));
-    toolbar_->setAutoFillBackground(true);
+void VrWindow::setColours(const ThemeColours& colours) {
+    colours_ = colours;
+    if (toolbar_) paintToolbarInTheme();
+    update();
+}
+
+void VrWindow::paintToolbarInTheme() {
     QPalette pal = toolbar_->palette();
     pal.setColor(QPalette::Window, colours_.toolbar);
     pal.setColor(QPalette::ButtonText, colours_.text);
     pal.setColor(QPalette::Button, colours_.toolbar);
     toolbar_->setPalette(pal);
+}
+
+void VrWindow::buildToolbar() {
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QString::number(vr::kToolbarId));
+    toolbar_->setAutoFillBackground(true);
+    paintToolbarInTheme();
     auto* row = new QHBoxLayout(toolbar_);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);

@@ -6,9 +6,9 @@
 // frame is made in bands between input events once the input rests.
 
 #include "dicom/series.h"
+#include "view/theme_colours.h"
 #include "volume/ui/vr_menus.h"
 #include "volume/ui/vr_renderer.h"
-#include "volume/ui/window_colours.h"
 #include "volume/ui/window_prompts.h"
 #include "volume/ui/window_toolbar.h"
 #include "volume/vr_adaptive.h"
@@ -78,6 +78,9 @@ class VrWindow final : public QWidget {
     // The shell's themed toolbar in place of the plain row (which goes); its buttons report to
     // toolbarCommand and toolbarArrow.
     void setToolbar(WindowToolbar toolbar);
+    // The theme colours of the status strip, the settings window and the built-in toolbar.
+    void setColours(const ThemeColours& colours);
+    const ThemeColours& colours() const { return colours_; }
     int toolbarHeight() const;
     // A toolbar slot: buttons act, drop-downs open their menu at `menuAt`.
     void toolbarCommand(int id, QPoint menuAt);
@@ -152,6 +155,7 @@ class VrWindow final : public QWidget {
 
   private:
     void buildToolbar();
+    void paintToolbarInTheme();
     void syncToolbar();
     void finishBuild(bool ok);
     void becomeReady();
@@ -180,7 +184,7 @@ class VrWindow final : public QWidget {
     const Mask* mask_;
     WindowPrompts& prompts_;
     Options options_;
-    WindowColours colours_;
+    ThemeColours colours_;
     VrVolume volume_;
     VrTransfer transfer_;
     VrSlice slice_;
