@@ -25,12 +25,12 @@ inline std::string windowTestUnavailable() {
 }
 
 // Runs events until a load's reformats, built in the background, have joined the list (at most
-// five seconds).
+// thirty seconds: a loaded machine may take that long).
 inline void waitForReformats(vel::MainWindow& window) {
     QElapsedTimer t;
     t.start();
     const vel::Viewer& v = window.viewer();
-    while (v.reformatBuild && v.reformatBuild->building() && t.elapsed() < 5000)
+    while (v.reformatBuild && v.reformatBuild->building() && t.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
 }

@@ -81,8 +81,11 @@ TEST_F(SeriesChanges, AResortMovesSeriesAndTheirResourcesTogether) {
     EXPECT_EQ(seriesIndexOf(v_.series, uint32_t(v_.measures.records()[0].series)), now);
     EXPECT_EQ(v_.view.paneSeries[0], now);
     EXPECT_EQ(v_.view.paneSeries[1], indexOfUid(sagittal));
-    for (const Series& s : v_.series)
-        if (s.reformatted) EXPECT_EQ(seriesIndexOf(v_.series, s.sourceId), now);
+    for (const Series& s : v_.series) {
+        if (s.reformatted) {
+            EXPECT_EQ(seriesIndexOf(v_.series, s.sourceId), now);
+        }
+    }
 }
 
 TEST_F(SeriesChanges, FewerThanTwoSeriesDoNotResort) {
