@@ -80,6 +80,13 @@ Series syntheticCt() {
     return series;
 }
 
+// FNV-1a of a grid's bytes: a faster build must give the same grids.
+uint64_t checksum(const void* data, size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    return h;
+}
+
 struct Mode {
     const char* name;
     int preset;
@@ -104,6 +111,21 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         build = std::min(build, seconds([&] { buildVrVolume(vol, series, message); }));
     std::printf("build %d x %d x %d: %.2f s (best of 3)\n", vol.sizeX, vol.sizeY, vol.sizeZ, build);
+    {
+        // Where the build's time goes: the passes again on the finished grid (resampling is the rest).
+        VrVolume parts = vol;
+        const double smooth =
+            seconds([&] { smoothDensity(parts.density, parts.sizeX, parts.sizeY, parts.sizeZ); });
+        parts.density = vol.density;
+        const double normals = seconds([&] { buildGradientGrid(parts); });
+        const double bricks = seconds([&] { buildBrickGrid(parts); });
+        std::printf("  smoothing %.2f s, normal grid %.2f s, bricks %.2f s\n", smooth, normals, bricks);
+    }
+    std::printf("grid checksums: density %016llx, normals %016llx, bricks %016llx\n",
+                (unsigned long long)checksum(vol.density.data(), vol.density.size()),
+                (unsigned long long)checksum(vol.gradient.data(), vol.gradient.size()),
+                (unsigned long long)(checksum(vol.bricks.data(), vol.bricks.size()) ^
+                                     checksum(vol.brickReach.data(), vol.brickReach.size()) * 31));
     std::printf("grid memory beyond the density: %.2f bytes per voxel (normals %.1f MB, bricks %.2f MB, "
                 "region with a mask %.1f MB)\n",
                 double(vol.extraBytes() + vol.voxelCount()) / double(vol.voxelCount()),

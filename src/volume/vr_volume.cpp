@@ -34,8 +34,24 @@ int16_t sampleAt(const VrSourceSlice& slice, size_t pixel) {
     return int16_t(getU16le(slice.pixels + pixel * 2));
 }
 
+// The density byte of every stored value under one rescale: a look-up per voxel instead of the
+// arithmetic, for the slices that share it (all of them, as a rule).
+struct DensityTable {
+    double slope = 1, intercept = 0;
+    std::vector<uint8_t> bytes; // indexed by the stored value's 16 bits
+    explicit DensityTable(const VrSourceSlice& slice)
+        : slope(slice.rescaleSlope), intercept(slice.rescaleIntercept), bytes(65536) {
+        for (size_t v = 0; v < bytes.size(); ++v)
+            bytes[v] = densityByte(double(int16_t(uint16_t(v))) * slope + intercept);
+    }
+    bool fits(const VrSourceSlice& slice) const {
+        return slice.rescaleSlope == slope && slice.rescaleIntercept == intercept;
+    }
+};
+
 // One output slice k of the density grid.
-void resampleSlice(uint8_t* out, const VrBuildPlan& src, const int32_t size[3], int32_t k) {
+void resampleSlice(uint8_t* out, const VrBuildPlan& src, const DensityTable& table, const int32_t size[3],
+                   int32_t k) {
     const int32_t n = int32_t(src.slices.size());
     const bool average = int64_t(kVrMaxSide) * 100 < int64_t(src.longest) * 99; // g < 0.99
     const int32_t z0 = int32_t(std::min<int64_t>(n - 1, sourceIndex(k, src.longest)));
@@ -43,12 +59,21 @@ void resampleSlice(uint8_t* out, const VrBuildPlan& src, const int32_t size[3], 
     const VrSourceSlice& conv = src.slices[size_t(z0)];
     const double slope = conv.rescaleSlope, intercept = conv.rescaleIntercept;
     const VrSourceSlice* planes[2] = {&src.slices[size_t(z0)], &src.slices[size_t(z1)]};
+    std::vector<int32_t> column(static_cast<size_t>(size[0]));
+    for (int32_t i = 0; i < size[0]; ++i)
+        column[size_t(i)] = int32_t(std::min<int64_t>(src.columns - 1, sourceIndex(i, src.longest)));
     for (int32_t j = 0; j < size[1]; ++j) {
         const int32_t r0 = int32_t(std::min<int64_t>(src.rows - 1, sourceIndex(j, src.longest)));
         const int32_t rowCount = average && r0 + 1 < src.rows ? 2 : 1;
         uint8_t* line = out + size_t(j) * size_t(size[0]);
+        if (!average && table.fits(conv)) {
+            const uint8_t* row = planes[0]->pixels + size_t(r0) * size_t(src.columns) * 2;
+            for (int32_t i = 0; i < size[0]; ++i)
+                line[i] = table.bytes[getU16le(row + size_t(column[size_t(i)]) * 2)];
+            continue;
+        }
         for (int32_t i = 0; i < size[0]; ++i) {
-            const int32_t c0 = int32_t(std::min<int64_t>(src.columns - 1, sourceIndex(i, src.longest)));
+            const int32_t c0 = column[size_t(i)];
             double stored = 0;
             if (!average) {
                 stored = sampleAt(*planes[0], size_t(r0) * size_t(src.columns) + size_t(c0));
@@ -67,37 +92,82 @@ void resampleSlice(uint8_t* out, const VrBuildPlan& src, const int32_t size[3], 
     }
 }
 
-// (previous + next + 2 x current) / 4 along one axis of a grid seen as [outer][n][inner]. Integer
-// grids keep the first and last voxel of each line; float grids clamp the indices at the ends.
-template <class T> void filterAxis(T* data, size_t outer, size_t n, size_t inner) {
-    if (n < 2) return;
-    const size_t chunks = (inner + kFilterChunk - 1) / kFilterChunk;
-    forEachRowParallel(int(outer * chunks), [&](int task) {
-        const size_t o = size_t(task) / chunks, from = size_t(task) % chunks * kFilterChunk;
-        const size_t width = std::min(kFilterChunk, inner - from);
-        T* base = data + o * n * inner + from;
-        std::vector<T> prev(base, base + width); // the unfiltered previous line
-        std::vector<T> cur(width);
-        for (size_t i = std::is_integral_v<T> ? 1 : 0; i < n; ++i) {
-            if (std::is_integral_v<T> && i == n - 1) break;
-            T* line = base + i * inner;
-            const T* next = base + std::min(i + 1, n - 1) * inner;
-            std::copy(line, line + width, cur.begin());
-            for (size_t x = 0; x < width; ++x) {
-                if constexpr (std::is_integral_v<T>)
-                    line[x] = T((unsigned(prev[x]) + unsigned(next[x]) + 2u * unsigned(cur[x])) / 4u);
-                else
-                    line[x] = (prev[x] + next[x] + 2 * cur[x]) / 4;
-            }
+// The (1, 2, 1)/4 kernel on one row of `width` values: (previous + next + 2 x current) / 4, in the
+// integer or floating-point arithmetic of T.
+template <class T> void blendRows(const T* prev, const T* cur, const T* next, T* out, size_t width) {
+    for (size_t x = 0; x < width; ++x) {
+        if constexpr (std::is_integral_v<T>)
+            out[x] = T((unsigned(prev[x]) + unsigned(next[x]) + 2u * unsigned(cur[x])) / 4u);
+        else
+            out[x] = (prev[x] + next[x] + 2 * cur[x]) / 4;
+    }
+}
+
+// The kernel along a line of n rows (`in(i)` the unfiltered row i, `out(i)` where it goes; they
+// differ). Integer grids keep the first and last row; float grids clamp the indices at the ends.
+template <class T, class In, class Out> void filterLine(size_t n, size_t width, In in, Out out) {
+    for (size_t i = 0; i < n; ++i) {
+        const bool keep = n < 2 || (std::is_integral_v<T> && (i == 0 || i == n - 1));
+        if (keep)
+            std::copy(in(i), in(i) + width, out(i));
+        else
+            blendRows<T>(in(i == 0 ? 0 : i - 1), in(i), in(std::min(i + 1, n - 1)), out(i), width);
+    }
+}
+
+// The kernel along one row of n values, from `in` to `out`.
+template <class T> void filterRow(const T* in, T* out, size_t n) {
+    if (n < 2) {
+        std::copy(in, in + n, out);
+        return;
+    }
+    blendRows<T>(in, in + 1, in + 2, out + 1, n - 2);
+    if constexpr (std::is_integral_v<T>) {
+        out[0] = in[0];
+        out[n - 1] = in[n - 1];
+    } else {
+        blendRows<T>(in, in, in + 1, out, 1);
+        blendRows<T>(in + n - 2, in + n - 1, in + n - 1, out + n - 1, 1);
+    }
+}
+
+// The kernel along x and then y, plane by plane: a plane stays in cache for both.
+template <class T> void filterPlanes(T* data, size_t sx, size_t sy, size_t sz) {
+    forEachRowParallel(int(sz), [&](int z) {
+        thread_local std::vector<T> along;
+        along.resize(sx * sy);
+        T* plane = data + size_t(z) * sx * sy;
+        for (size_t y = 0; y < sy; ++y) filterRow(plane + y * sx, along.data() + y * sx, sx);
+        filterLine<T>(
+            sy, sx, [&](size_t i) { return along.data() + i * sx; },
+            [&](size_t i) { return plane + i * sx; });
+    });
+}
+
+// The kernel along z, in runs of the plane handed to one thread each; a run keeps the unfiltered
+// previous and current layers.
+template <class T> void filterDepth(T* data, size_t sx, size_t sy, size_t sz) {
+    const size_t plane = sx * sy;
+    const size_t chunks = (plane + kFilterChunk - 1) / kFilterChunk;
+    forEachRowParallel(int(chunks), [&](int task) {
+        const size_t from = size_t(task) * kFilterChunk, width = std::min(kFilterChunk, plane - from);
+        T* base = data + from;
+        std::vector<T> prev(width), cur(width);
+        for (size_t k = 0; k < sz; ++k) {
+            T* layer = base + k * plane;
+            std::copy(layer, layer + width, cur.begin());
+            const bool keep = sz < 2 || (std::is_integral_v<T> && (k == 0 || k == sz - 1));
+            if (!keep)
+                blendRows<T>(k == 0 ? cur.data() : prev.data(), cur.data(),
+                             k + 1 < sz ? layer + plane : cur.data(), layer, width);
             prev.swap(cur);
         }
     });
 }
 
 template <class T> void filterThreeAxes(T* data, size_t sx, size_t sy, size_t sz) {
-    filterAxis(data, sy * sz, sx, 1);
-    filterAxis(data, sz, sy, sx);
-    filterAxis(data, 1, sz, sx * sy);
+    filterPlanes(data, sx, sy, sz);
+    filterDepth(data, sx, sy, sz);
 }
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
@@ -135,7 +205,7 @@ void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]) {
                                                                    : int64_t(sizes[a])));
 }
 
-void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+void smoothDensity(std::span<uint8_t> grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
     filterThreeAxes(grid.data(), size_t(sizeX), size_t(sizeY), size_t(sizeZ));
 }
 
@@ -148,45 +218,54 @@ bool buildGradientGrid(VrVolume& vol) {
     vol.gradX = vol.gradY = vol.gradZ = 0;
     if (gx * gy * gz > kVrGradientMaxCells) return false;
 
-    // Each cell the mean of its r^3 density bytes, indices clamped to the grid.
-    std::vector<float> f(size_t(gx * gy * gz));
+    // Each cell the mean of its r^3 density bytes, indices clamped to the grid: the r x r rows of a
+    // row of cells are summed first, then r neighbours of that sum.
+    VrGrid<float> f(size_t(gx * gy * gz));
+    const size_t sx = size_t(vol.sizeX), padded = size_t(gx * r);
     forEachRowParallel(int(gz), [&](int cz) {
-        for (int64_t cy = 0; cy < gy; ++cy)
+        std::vector<uint32_t> rows(padded);
+        for (int64_t cy = 0; cy < gy; ++cy) {
+            std::fill(rows.begin(), rows.end(), 0u);
+            for (int32_t dz = 0; dz < r; ++dz) {
+                const int64_t z = std::min<int64_t>(int64_t(cz) * r + dz, vol.sizeZ - 1);
+                for (int32_t dy = 0; dy < r; ++dy) {
+                    const int64_t y = std::min<int64_t>(cy * r + dy, vol.sizeY - 1);
+                    const uint8_t* row = vol.density.data() + size_t((z * vol.sizeY + y) * vol.sizeX);
+                    for (size_t x = 0; x < sx; ++x) rows[x] += row[x];
+                }
+            }
+            std::fill(rows.begin() + ptrdiff_t(sx), rows.end(), rows[sx - 1]);
+            float* cells = f.data() + size_t((cz * gy + cy) * gx);
             for (int64_t cx = 0; cx < gx; ++cx) {
                 uint32_t sum = 0;
-                for (int32_t dz = 0; dz < r; ++dz) {
-                    const int64_t z = std::min<int64_t>(int64_t(cz) * r + dz, vol.sizeZ - 1);
-                    for (int32_t dy = 0; dy < r; ++dy) {
-                        const int64_t y = std::min<int64_t>(cy * r + dy, vol.sizeY - 1);
-                        const uint8_t* row = vol.density.data() + size_t((z * vol.sizeY + y) * vol.sizeX);
-                        for (int32_t dx = 0; dx < r; ++dx)
-                            sum += row[std::min<int64_t>(cx * r + dx, vol.sizeX - 1)];
-                    }
-                }
-                f[size_t((cz * gy + cy) * gx + cx)] = float(sum) / float(r * r * r);
+                for (int32_t dx = 0; dx < r; ++dx) sum += rows[size_t(cx * r + dx)];
+                cells[cx] = float(sum) / float(r * r * r);
             }
+        }
     });
     for (int pass = 0; pass < 3; ++pass) filterThreeAxes(f.data(), size_t(gx), size_t(gy), size_t(gz));
 
     vol.gradient.assign(size_t(gx * gy * gz) * 4, 0);
-    auto at = [&](int64_t x, int64_t y, int64_t z) {
-        x = std::clamp<int64_t>(x, 0, gx - 1);
+    auto row = [&](int64_t y, int64_t z) {
         y = std::clamp<int64_t>(y, 0, gy - 1);
         z = std::clamp<int64_t>(z, 0, gz - 1);
-        return f[size_t((z * gy + y) * gx + x)];
+        return f.data() + size_t((z * gy + y) * gx);
     };
     forEachRowParallel(int(gz), [&](int z) {
-        for (int64_t y = 0; y < gy; ++y)
+        for (int64_t y = 0; y < gy; ++y) {
+            const float *mid = row(y, z), *below = row(y - 1, z), *above = row(y + 1, z);
+            const float *behind = row(y, z - 1), *ahead = row(y, z + 1);
+            int8_t* cells = vol.gradient.data() + size_t((int64_t(z) * gy + y) * gx) * 4;
             for (int64_t x = 0; x < gx; ++x) {
-                const float g[3] = {(at(x + 1, y, z) - at(x - 1, y, z)) / 2,
-                                    (at(x, y + 1, z) - at(x, y - 1, z)) / 2,
-                                    (at(x, y, z + 1) - at(x, y, z - 1)) / 2};
+                const int64_t left = std::max<int64_t>(x - 1, 0), right = std::min(x + 1, gx - 1);
+                const float g[3] = {(mid[right] - mid[left]) / 2, (above[x] - below[x]) / 2,
+                                    (ahead[x] - behind[x]) / 2};
                 const float len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
                 if (!(len > 0.0001f)) continue;
-                int8_t* cell = vol.gradient.data() + size_t((int64_t(z) * gy + y) * gx + x) * 4;
                 for (int a = 0; a < 3; ++a)
-                    cell[a] = int8_t(std::clamp(-g[a] / len * 127.0f, -127.0f, 127.0f));
+                    cells[x * 4 + a] = int8_t(std::clamp(-g[a] / len * 127.0f, -127.0f, 127.0f));
             }
+        }
     });
     vol.gradX = int32_t(gx);
     vol.gradY = int32_t(gy);
@@ -305,9 +384,10 @@ bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progr
     vol.density.resize(vol.voxelCount());
     const size_t plane = size_t(vol.sizeX) * size_t(vol.sizeY);
     std::atomic<int> done{0};
+    const DensityTable table(plan.slices.front());
     forEachRowParallel(vol.sizeZ, [&](int k) {
         if (cancelled(progress)) return;
-        resampleSlice(vol.density.data() + plane * size_t(k), plan, size, k);
+        resampleSlice(vol.density.data() + plane * size_t(k), plan, table, size, k);
         report(progress, 50 * ++done / vol.sizeZ);
     });
     if (cancelled(progress)) return false;

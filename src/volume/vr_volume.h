@@ -3,12 +3,14 @@
 // 8-bit density grid of at most 512 voxels a side, smoothed; unit normals on a grid of at most 256
 // cells a side; the minimum and maximum of every 16^3 brick; the segmentation region.
 
+#include "dicom/pixel_memory.h"
 #include "dicom/series.h"
 #include "volume/mask.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,14 @@ inline constexpr int32_t kVrGradientMaxSide = 256;
 inline constexpr int64_t kVrGradientMaxCells = 67108864;
 inline constexpr int32_t kVrBrickSide = 16;
 
+// A grid of tens of megabytes. Its memory comes as the images' pixels do, in huge pages where the
+// system offers them: faulting 80 MB in 4 KiB at a time took longer than building the grid.
+template <class T> using VrGrid = std::vector<T, PixelAllocator<T>>;
+
 struct VrVolume {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
-    std::vector<uint8_t> density; // (x, y, z) at x + sizeX * (y + sizeY * z); HU = byte / 255 * 3500 - 1000
-    float extent[3] = {0, 0, 0};  // mm
+    VrGrid<uint8_t> density;     // (x, y, z) at x + sizeX * (y + sizeY * z); HU = byte / 255 * 3500 - 1000
+    float extent[3] = {0, 0, 0}; // mm
     float half[3] = {0.5f, 0.5f, 0.5f}; // the box [-half, +half] in world units, longest side 1
 
     // Where the series' acquired slices lie, to place the 2D slice inside the volume.
@@ -35,7 +41,7 @@ struct VrVolume {
     int32_t sliceCount = 0;  // images of the series
 
     int32_t gradX = 0, gradY = 0, gradZ = 0;
-    std::vector<int8_t> gradient; // 4 per cell: outward unit normal x 127, 0; empty when too large
+    VrGrid<int8_t> gradient; // 4 per cell: outward unit normal x 127, 0; empty when too large
 
     int32_t brickX = 0, brickY = 0, brickZ = 0;
     std::vector<uint8_t> bricks; // 2 per brick: minimum, maximum density byte
@@ -52,7 +58,7 @@ struct VrVolume {
     // (a MinIP ray the least) is done.
     uint8_t densityMin = 0, densityMax = 255;
 
-    std::vector<uint8_t> region; // 255 inside the mask, 0 elsewhere; empty until a mask is seen
+    VrGrid<uint8_t> region; // 255 inside the mask, 0 elsewhere; empty until a mask is seen
     int32_t regionGeneration = -1;
 
     size_t voxelCount() const { return size_t(sizeX) * size_t(sizeY) * size_t(sizeZ); }
@@ -96,7 +102,7 @@ bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
                    VrBuildProgress* progress = nullptr);
 
 // The three smoothing passes of the density grid, in place (exposed for the tests).
-void smoothDensity(std::vector<uint8_t>& grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+void smoothDensity(std::span<uint8_t> grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
 bool buildGradientGrid(VrVolume& vol);
 // The brick grid and the ranges of the faces and of the whole grid.

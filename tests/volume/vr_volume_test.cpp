@@ -146,6 +146,28 @@ TEST(VrBuild, LargeSeriesAverageTwoByTwoByTwo) {
     EXPECT_EQ(vol.density, ref);
 }
 
+// Slices under a rescale of their own convert with it, not with the first slice's.
+TEST(VrBuild, EachSliceConvertsWithItsOwnRescale) {
+    const int cols = 7, rows = 5, slices = 4;
+    auto value = [](int x, int y, int z) { return int16_t(x * 40 + y * 90 - z * 300 + 200); };
+    Series series = huSeries(cols, rows, slices, value);
+    const double slopes[slices] = {1, 2, 1, 0.5}, intercepts[slices] = {0, -1024, 0, 100};
+    for (int k = 0; k < slices; ++k) {
+        series.images[size_t(k)].rescaleSlope = slopes[k];
+        series.images[size_t(k)].rescaleIntercept = intercepts[k];
+    }
+    VrVolume vol;
+    std::string message;
+    ASSERT_TRUE(buildVrVolume(vol, series, message));
+    std::vector<uint8_t> ref(vol.voxelCount());
+    for (int z = 0; z < slices; ++z)
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                ref[size_t((z * rows + y) * cols + x)] = byteOf(value(x, y, z) * slopes[z] + intercepts[z]);
+    smoothDensity(ref, cols, rows, slices);
+    EXPECT_EQ(vol.density, ref);
+}
+
 TEST(VrSmoothing, IntegerKernelKeepsLineEnds) {
     const int sx = 5, sy = 4, sz = 3;
     std::vector<uint8_t> grid(sx * sy * sz);
@@ -198,6 +220,77 @@ TEST(VrGradient, NormalsPointTowardsLowerDensity) {
     EXPECT_EQ(big.gradY, 2);
     EXPECT_EQ(big.gradZ, 1);
     EXPECT_TRUE(std::all_of(big.gradient.begin(), big.gradient.end(), [](int8_t v) { return v == 0; }));
+}
+
+// The normal grid read straight from its definition (cell means with clamped indices, three
+// float passes along x, y, z with clamped ends, central differences), on grids whose last cells are
+// partial and whose lines are one or two long.
+TEST(VrGradient, GridMatchesTheCellMeansFilteredAndDifferenced) {
+    for (const auto& size : std::vector<std::array<int32_t, 3>>{{37, 20, 9}, {300, 7, 5}, {2, 1, 261}}) {
+        VrVolume vol;
+        vol.sizeX = size[0];
+        vol.sizeY = size[1];
+        vol.sizeZ = size[2];
+        vol.density.resize(vol.voxelCount());
+        for (size_t i = 0; i < vol.density.size(); ++i)
+            vol.density[i] = uint8_t((uint32_t(i) * 2654435761u >> 24) % 64 + (i % 97 < 40 ? 150 : 0));
+        ASSERT_TRUE(buildGradientGrid(vol));
+        const int r = std::max({size[0], size[1], size[2]}) > 256 ? 2 : 1;
+        const int g[3] = {(size[0] + r - 1) / r, (size[1] + r - 1) / r, (size[2] + r - 1) / r};
+        ASSERT_EQ(vol.gradX, g[0]);
+        ASSERT_EQ(vol.gradY, g[1]);
+        ASSERT_EQ(vol.gradZ, g[2]);
+        auto index = [&](int x, int y, int z) {
+            return (size_t(std::clamp(z, 0, g[2] - 1)) * size_t(g[1]) + size_t(std::clamp(y, 0, g[1] - 1))) *
+                       size_t(g[0]) +
+                   size_t(std::clamp(x, 0, g[0] - 1));
+        };
+        std::vector<float> f(size_t(g[0]) * g[1] * g[2]);
+        for (int z = 0; z < g[2]; ++z)
+            for (int y = 0; y < g[1]; ++y)
+                for (int x = 0; x < g[0]; ++x) {
+                    uint32_t sum = 0;
+                    for (int dz = 0; dz < r; ++dz)
+                        for (int dy = 0; dy < r; ++dy)
+                            for (int dx = 0; dx < r; ++dx) {
+                                const int vx = std::min(x * r + dx, size[0] - 1);
+                                const int vy = std::min(y * r + dy, size[1] - 1);
+                                const int vz = std::min(z * r + dz, size[2] - 1);
+                                sum +=
+                                    vol.density[(size_t(vz) * size[1] + size_t(vy)) * size[0] + size_t(vx)];
+                            }
+                    f[index(x, y, z)] = float(sum) / float(r * r * r);
+                }
+        for (int pass = 0; pass < 3; ++pass)
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::vector<float> in = f;
+                for (int z = 0; z < g[2]; ++z)
+                    for (int y = 0; y < g[1]; ++y)
+                        for (int x = 0; x < g[0]; ++x) {
+                            int lo[3] = {x, y, z}, hi[3] = {x, y, z};
+                            --lo[axis];
+                            ++hi[axis];
+                            f[index(x, y, z)] = (in[index(lo[0], lo[1], lo[2])] +
+                                                 in[index(hi[0], hi[1], hi[2])] + 2 * in[index(x, y, z)]) /
+                                                4;
+                        }
+            }
+        std::vector<int8_t> expected(f.size() * 4, 0);
+        for (int z = 0; z < g[2]; ++z)
+            for (int y = 0; y < g[1]; ++y)
+                for (int x = 0; x < g[0]; ++x) {
+                    const float d[3] = {(f[index(x + 1, y, z)] - f[index(x - 1, y, z)]) / 2,
+                                        (f[index(x, y + 1, z)] - f[index(x, y - 1, z)]) / 2,
+                                        (f[index(x, y, z + 1)] - f[index(x, y, z - 1)]) / 2};
+                    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    if (!(len > 0.0001f)) continue;
+                    for (int a = 0; a < 3; ++a)
+                        expected[index(x, y, z) * 4 + size_t(a)] =
+                            int8_t(std::clamp(-d[a] / len * 127.0f, -127.0f, 127.0f));
+                }
+        EXPECT_TRUE(std::equal(vol.gradient.begin(), vol.gradient.end(), expected.begin(), expected.end()))
+            << size[0] << " x " << size[1] << " x " << size[2];
+    }
 }
 
 TEST(VrBricks, MinimumAndMaximumOfPartialBricks) {
