@@ -90,8 +90,11 @@ uint64_t checksum(const void* data, size_t size) {
 struct Mode {
     const char* name;
     int preset;
+    bool flatEnds = true; // false: rays do not end where the table's colour stops changing
 };
-constexpr Mode kModes[] = {{"composite", 3}, {"MIP", 8}, {"MinIP", 10}, {"X-ray", 11}, {"isosurface", 12}};
+// "MIP-to-the-end" shows what MIP costs where the volume stays below the table's white.
+constexpr Mode kModes[] = {{"composite", 3}, {"MIP", 8},    {"MIP-to-the-end", 8, false},
+                           {"MinIP", 10},    {"X-ray", 11}, {"isosurface", 12}};
 
 bool chosen(const Mode& m, int argc, char** argv) {
     if (argc < 2) return true;
@@ -144,6 +147,10 @@ int main(int argc, char** argv) {
         if (!chosen(m, argc, argv)) continue;
         selectPreset(settings.render, m.preset);
         transfer = makeTransfer(paletteForPreset(settings.render, m.preset));
+        if (!m.flatEnds) {
+            transfer.flatAbove = 2;
+            transfer.flatBelow = -1;
+        }
         gl.transferChanged();
         resetCamera(camera, vol.half, float(kWidth) / kHeight);
         rotateByDrag(camera, 40, -25);
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
         Cost tGl;
         for (int i = 0; i < 3; ++i) tGl = best(tGl, cost([&] { gl.render(k, kWidth, kHeight); }));
         const Cost tCpu = cost([&] { cpu.render(k, kWidth, kHeight); });
-        std::printf("still %-10s GL %.2f s (processor %.2f s)   CPU %.2f s (processor %.2f s)\n", m.name,
+        std::printf("still %-14s GL %.2f s (processor %.2f s)   CPU %.2f s (processor %.2f s)\n", m.name,
                     tGl.wall, tGl.processor, tCpu.wall, tCpu.processor);
     }
 

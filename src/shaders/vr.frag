@@ -29,11 +29,15 @@ uniform sampler2D transferTex;
 uniform sampler2D sliceTex;
 uniform vec2 targetSize;
 uniform vec2 faceRange[6]; // least and greatest density on each face: -x, +x, -y, +y, -z, +z
-uniform vec2 volumeRange;  // least and greatest density of the whole grid
+// A MinIP ray whose minimum is at or below x, a MIP ray whose maximum is at or above y, is done:
+// the grid holds nothing beyond it, or the transfer table's colour no longer changes.
+uniform vec2 doneRange;
 
 out vec4 colour;
 
 const float kTinyDirection = 1e-12;
+// How far from a brick's faces, in bricks, a coast through it stops.
+const float kCoastMargin = 0.01;
 
 vec3 rd;
 vec3 po;
@@ -59,13 +63,16 @@ bool outsideRegion(vec3 p) { return regionAt(p) < 0.5; }
 bool outsideRegion(vec3 p) { return false; }
 #endif
 
-// The (minimum, maximum, reach) of the brick holding p; the reach is the greatest density a sample
-// in the brick can read.
+// The (minimum, maximum, reach, floor) of the brick holding p; the reach and the floor are the
+// greatest and the least density a sample in the brick can read.
 vec3 brickIndex;
-vec3 brickWithReach(vec3 p) {
+vec3 brickOf(vec3 p) {
     vec3 bk = brickCount.xyz;
-    brickIndex = clamp(floor(p * bk), vec3(0.0), bk - 1.0);
-    return texelFetch(brickTex, ivec3(brickIndex), 0).rgb;
+    return clamp(floor(p * bk), vec3(0.0), bk - 1.0);
+}
+vec4 brickWithReach(vec3 p) {
+    brickIndex = brickOf(p);
+    return texelFetch(brickTex, ivec3(brickIndex), 0);
 }
 vec2 brick(vec3 p) { return brickWithReach(p).rg; }
 // How far the ray moves to leave the brick brick() last looked at (at least one step).
@@ -75,6 +82,30 @@ float skipBy(vec3 p) {
     vec3 tb = ((brickIndex + 1.0) / bk - p) * invPd;
     vec3 far = max(ta, tb);
     return max(min(far.x, min(far.y, far.z)) + 0.0001, dt);
+}
+
+// Moves t and i over the steps after this one that stay in the brick brick() last looked at, where
+// no sample can change the result, adding dt one step at a time as the march does: the steps after
+// land where they would have. The margin keeps rounding from carrying a point into the next brick;
+// coordinates grow monotonically with t, so when the last point reached lies in the brick, every
+// one before it does, and otherwise nothing moves.
+void coast(vec3 p, inout float t, inout int i) {
+    vec3 bk = brickCount.xyz;
+    vec3 margin = vec3(kCoastMargin) / bk;
+    vec3 ta = (brickIndex / bk + margin - p) * invPd;
+    vec3 tb = ((brickIndex + 1.0) / bk - margin - p) * invPd;
+    vec3 far = max(ta, tb);
+    float until = t + min(far.x, min(far.y, far.z));
+    float tFrom = t;
+    int iFrom = i;
+    while (i + 1 < steps && t + dt < until) {
+        t += dt;
+        ++i;
+    }
+    if (i != iFrom && brickOf(po + pd * t) != brickIndex) {
+        t = tFrom;
+        i = iFrom;
+    }
 }
 
 vec3 normalAt(vec3 p, vec3 fallback) {
@@ -104,12 +135,13 @@ vec3 mip(bool inverted) {
     float t = t0 + dt / 2.0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
-        if (dmax >= volumeRange.y || (dmax >= exitRange.y && beyondExit(p))) break;
+        if (dmax >= doneRange.y || (dmax >= exitRange.y && beyondExit(p))) break;
         if (outsideRegion(p)) { t += dt; continue; }
-        vec3 mm = brickWithReach(p);
+        vec4 mm = brickWithReach(p);
         if (mm.y < dmax) { t += skipBy(p); continue; }
-        // A sample that cannot read above the running maximum changes nothing.
+        // No sample in a brick that cannot read above the running maximum changes it.
         if (mm.z > dmax) dmax = max(dmax, density(p));
+        else coast(p, t, i);
         t += dt;
     }
     vec3 c = transfer(dmax).rgb;
@@ -123,7 +155,7 @@ vec3 minIp(vec3 background) {
     bool constantFace = exitRange.x == exitRange.y && REGION == 0;
     for (int i = 0; i < steps; ++i) {
         vec3 p = po + pd * t;
-        if (entered && dmin <= volumeRange.x) break;
+        if (entered && dmin <= doneRange.x) break;
         if (beyondExit(p)) {
             if (!entered && exitRange.y < 0.2) break;
             // Every later sample reads the same value: the first of them is the last word.
@@ -134,11 +166,16 @@ vec3 minIp(vec3 background) {
             if (entered && dmin <= exitRange.x) break;
         }
         if (outsideRegion(p)) { t += dt; continue; }
-        vec2 mm = brick(p);
+        vec4 mm = brickWithReach(p);
         if (entered ? mm.x > dmin : mm.y < 0.2) { t += skipBy(p); continue; }
-        float d = density(p);
-        if (entered) dmin = min(dmin, d);
-        else entered = d >= 0.2;
+        // Once inside, no sample in a brick that cannot read below the running minimum lowers it.
+        if (entered && mm.w >= dmin) {
+            coast(p, t, i);
+        } else {
+            float d = density(p);
+            if (entered) dmin = min(dmin, d);
+            else entered = d >= 0.2;
+        }
         t += dt;
     }
     return entered ? transfer(dmin).rgb : background;

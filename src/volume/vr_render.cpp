@@ -15,6 +15,8 @@ constexpr float kSliceOpacity = 0.85f;
 constexpr float kSliceStep = 1.0f / 192.0f;
 // Ray directions this close to an axis get this much instead, so no division yields NaN.
 constexpr float kTinyDirection = 1e-12f;
+// How far from a brick's faces, in bricks, a coast through it stops.
+constexpr float kCoastMargin = 0.01f;
 
 float sat(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float fract(float v) { return v - std::floor(v); }
@@ -110,11 +112,13 @@ struct Ray {
         lo = unorm(b[0]);
         hi = unorm(b[1]);
     }
-    // The greatest density a sample in brick bn can read.
-    float reach(const int bn[3]) const {
+    size_t brickOffset(const int bn[3]) const {
         const VrVolume& v = scene.volume;
-        return unorm(v.brickReach[(size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0]]);
+        return (size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0];
     }
+    // The greatest and the least density a sample in brick bn can read.
+    float reach(const int bn[3]) const { return unorm(scene.volume.brickReach[brickOffset(bn)]); }
+    float floorOf(const int bn[3]) const { return unorm(scene.volume.brickFloor[brickOffset(bn)]); }
     // How far t moves to leave brick bn from p: to its exit, at least one step.
     float skip(const Vec3& p, const int bn[3]) const {
         const VrVolume& v = scene.volume;
@@ -129,6 +133,44 @@ struct Ray {
         return std::max(exit + 0.0001f, dt);
     }
     bool outsideRegion(const Vec3& p) const { return k.region[0] > 0 && region(p) < 0.5f; }
+
+    // From p in brick bn, how far the ray stays in the brick by a margin of 1 % of a brick (so
+    // rounding cannot carry a point it reaches into the next one); 0 or less near a face.
+    float stayInBrick(const Vec3& p, const int bn[3]) const {
+        const VrVolume& v = scene.volume;
+        const int counts[3] = {v.brickX, v.brickY, v.brickZ};
+        float stay = INFINITY;
+        for (int a = 0; a < 3; ++a) {
+            const float bk = float(counts[a]), margin = kCoastMargin / bk;
+            const float ta = (float(bn[a]) / bk + margin - p[size_t(a)]) * inv[size_t(a)];
+            const float tb = (float(bn[a] + 1) / bk - margin - p[size_t(a)]) * inv[size_t(a)];
+            stay = std::min(stay, std::max(ta, tb));
+        }
+        return stay;
+    }
+    bool inBrick(const Vec3& p, const int bn[3]) const {
+        int at[3];
+        float lo, hi;
+        brick(p, at, lo, hi);
+        return at[0] == bn[0] && at[1] == bn[1] && at[2] == bn[2];
+    }
+    // Moves over the steps after step i that stay in brick bn, where no sample can change the
+    // result, adding dt one step at a time as the march does: the steps after land where they
+    // would have. A point's coordinates grow monotonically with t, so when the last point reached
+    // lies in bn, every one before it does; otherwise nothing moves.
+    void coast(const Vec3& p, const int bn[3], float& t, int& i) const {
+        const float until = t + stayInBrick(p, bn);
+        const float tFrom = t;
+        const int iFrom = i;
+        while (i + 1 < steps && t + dt < until) {
+            t += dt;
+            ++i;
+        }
+        if (i != iFrom && !inBrick(at(t), bn)) {
+            t = tFrom;
+            i = iFrom;
+        }
+    }
 
     Vec3 normal(const Vec3& p, const Vec3& fallback) const {
         const Vec3 half{k.half[0], k.half[1], k.half[2]};
@@ -167,10 +209,11 @@ struct Ray {
 
     // Runs the ray's `steps` iterations from t: `stop(p, t)` ends the march when nothing further can
     // change the result, a point outside the region moves one step, a brick that `skipBrick(lo, hi)`
-    // rejects is left, and every other point goes to `sample(p, bn)` (bn its brick), which returns
-    // false to end.
-    template <class Stop, class Skip, class Sample>
-    void march(float t, Stop stop, Skip skipBrick, Sample sample) const {
+    // rejects is left, a brick where `still(bn)` says no sample can change the result is coasted
+    // through, and every other point goes to `sample(p, bn)` (bn its brick), which returns false to
+    // end.
+    template <class Stop, class Skip, class Sample, class Still>
+    void march(float t, Stop stop, Skip skipBrick, Sample sample, Still still) const {
         for (int i = 0; i < steps; ++i) {
             const Vec3 p = at(t);
             if (stop(p, t)) return;
@@ -185,22 +228,31 @@ struct Ray {
                 t += skip(p, bn);
                 continue;
             }
-            if (!sample(p, bn)) return;
+            if (still(bn))
+                coast(p, bn, t, i);
+            else if (!sample(p, bn))
+                return;
             t += dt;
         }
+    }
+    template <class Stop, class Skip, class Sample>
+    void march(float t, Stop stop, Skip skipBrick, Sample sample) const {
+        march(t, stop, skipBrick, sample, [](const int*) { return false; });
     }
 
     Vec3 mip(bool inverted) const {
         float dmax = 0;
+        const float done = std::min(volumeHi, scene.transfer.flatAbove);
         march(
             t0 + dt / 2,
-            [&](const Vec3& p, float) { return dmax >= volumeHi || (dmax >= exitHi && beyondExit(p)); },
+            [&](const Vec3& p, float) { return dmax >= done || (dmax >= exitHi && beyondExit(p)); },
             [&](float, float hi) { return hi < dmax; },
-            [&](const Vec3& p, const int* bn) {
-                // A sample that cannot read above the running maximum changes nothing.
-                if (reach(bn) > dmax) dmax = std::max(dmax, density(p));
+            [&](const Vec3& p, const int*) {
+                dmax = std::max(dmax, density(p));
                 return true;
-            });
+            },
+            // No sample in a brick that cannot read above the running maximum changes it.
+            [&](const int* bn) { return reach(bn) <= dmax; });
         const Vec4 c = transfer(dmax);
         return inverted ? Vec3{1 - c.r, 1 - c.g, 1 - c.b} : Vec3{c.r, c.g, c.b};
     }
@@ -209,10 +261,11 @@ struct Ray {
         float dmin = 1;
         bool entered = false;
         const bool constantFace = exitLo == exitHi && k.region[0] == 0;
+        const float done = std::max(volumeLo, scene.transfer.flatBelow);
         march(
             t0 + dt / 2,
             [&](const Vec3& p, float) {
-                if (entered && dmin <= volumeLo) return true;
+                if (entered && dmin <= done) return true;
                 if (!beyondExit(p)) return false;
                 if (!entered) return exitHi < kMinIpBody;
                 // Every later sample reads the same value: the first of them is the last word.
@@ -227,7 +280,9 @@ struct Ray {
                 else
                     entered = d >= kMinIpBody;
                 return true;
-            });
+            },
+            // Once inside, no sample in a brick that cannot read below the running minimum lowers it.
+            [&](const int* bn) { return entered && floorOf(bn) >= dmin; });
         if (!entered) return background;
         const Vec4 c = transfer(dmin);
         return {c.r, c.g, c.b};
@@ -318,6 +373,17 @@ VrTransfer makeTransfer(const TransferTable& table) {
             if (first < 0) first = i;
             last = i;
         }
+    // The colour at density d mixes entries floor(d x 256 - 0.5) and the next: from half an entry
+    // past the first of a flat run on, it is that run's colour whatever the rounding.
+    auto sameColour = [&](int a, int b) {
+        return table[size_t(a)].r == table[size_t(b)].r && table[size_t(a)].g == table[size_t(b)].g &&
+               table[size_t(a)].b == table[size_t(b)].b;
+    };
+    int flatFrom = kTransferSize - 1, flatTo = 0;
+    while (flatFrom > 0 && sameColour(flatFrom - 1, kTransferSize - 1)) --flatFrom;
+    while (flatTo + 1 < kTransferSize && sameColour(flatTo + 1, 0)) ++flatTo;
+    out.flatAbove = (float(flatFrom) + 1.5f) / float(kTransferSize);
+    out.flatBelow = (float(flatTo) - 0.5f) / float(kTransferSize);
     out.aLo = first < 0 ? 1.0f : float(first) / 255.0f;
     out.aHi = last < 0 ? 0.0f : float(last) / 255.0f;
     if (out.aLo > out.aHi) {

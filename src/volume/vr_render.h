@@ -39,6 +39,9 @@ struct VrSettings {
 struct VrTransfer {
     TransferTable table{};
     float aLo = 0, aHi = 1;
+    // Densities past which the table's colour no longer changes: a MIP ray whose maximum has
+    // reached `flatAbove`, or a MinIP ray whose minimum has reached `flatBelow`, keeps its colour.
+    float flatAbove = 2, flatBelow = -1;
 };
 VrTransfer makeTransfer(const TransferTable& table);
 

@@ -282,20 +282,27 @@ std::pair<int32_t, int32_t> reachOf(int32_t b, int32_t count, int32_t n) {
 }
 
 void buildBrickReach(VrVolume& vol) {
-    vol.brickReach.assign(size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ), 0);
+    const size_t count = size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ);
+    vol.brickReach.assign(count, 0);
+    vol.brickFloor.assign(count, 255);
     forEachRowParallel(vol.brickZ, [&](int bz) {
         const auto [z0, z1] = reachOf(bz, vol.brickZ, vol.sizeZ);
         for (int32_t by = 0; by < vol.brickY; ++by) {
             const auto [y0, y1] = reachOf(by, vol.brickY, vol.sizeY);
             for (int32_t bx = 0; bx < vol.brickX; ++bx) {
                 const auto [x0, x1] = reachOf(bx, vol.brickX, vol.sizeX);
-                uint8_t hi = 0;
+                uint8_t lo = 255, hi = 0;
                 for (int32_t z = z0; z <= z1; ++z)
                     for (int32_t y = y0; y <= y1; ++y) {
                         const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
-                        hi = std::max(hi, *std::max_element(row + x0, row + x1 + 1));
+                        for (int32_t x = x0; x <= x1; ++x) {
+                            lo = std::min(lo, row[x]);
+                            hi = std::max(hi, row[x]);
+                        }
                     }
-                vol.brickReach[(size_t(bz) * vol.brickY + by) * vol.brickX + bx] = hi;
+                const size_t b = (size_t(bz) * vol.brickY + by) * vol.brickX + bx;
+                vol.brickReach[b] = hi;
+                vol.brickFloor[b] = lo;
             }
         }
     });

@@ -49,6 +49,9 @@ struct VrVolume {
     // voxels and the neighbours next to them). A MIP sample there cannot raise a running maximum
     // at or above it, so it need not be read.
     std::vector<uint8_t> brickReach;
+    // 1 per brick: the least density byte such a sample can read. A MinIP sample there cannot lower
+    // a running minimum at or below it.
+    std::vector<uint8_t> brickFloor;
     // Least and greatest density byte on each face (-x, +x, -y, +y, -z, +z). The sampler clamps, so
     // this is all a sample beyond that face can read: a ray that has left the box through a face
     // whose values cannot change its result stops there. Set with the bricks.
@@ -64,7 +67,9 @@ struct VrVolume {
     size_t voxelCount() const { return size_t(sizeX) * size_t(sizeY) * size_t(sizeZ); }
     bool hasGradient() const { return !gradient.empty(); }
     // Bytes held beside the density grid (normals, bricks, region).
-    size_t extraBytes() const { return gradient.size() + bricks.size() + brickReach.size() + region.size(); }
+    size_t extraBytes() const {
+        return gradient.size() + bricks.size() + brickReach.size() + brickFloor.size() + region.size();
+    }
 };
 
 // What a build reports to the thread that waits for it, and how that thread stops it.

@@ -117,7 +117,19 @@ const Variant kVariants[] = {
     {"MIP", 8, noChange},
     {"inverted MIP from above", 9,
      [](VrSettings&, VrCamera& c, VrVolume&, VrSlice&) { selectStandardView(c, 4); }},
+    {"MIP of a volume below the table's flat top", 8,
+     [](VrSettings& s, VrCamera& c, VrVolume& v, VrSlice&) {
+         for (uint8_t& d : v.density) d = uint8_t(80 + d / 8);
+         buildBrickGrid(v);
+         s.render.stepScale = 0.8f;
+         rotateByDrag(c, 20, 45);
+     }},
     {"MinIP", 10, noChange},
+    {"MinIP of the region only", 10,
+     [](VrSettings& s, VrCamera&, VrVolume& v, VrSlice&) {
+         leftHalfRegion(v);
+         s.regionMode = 1;
+     }},
     {"X-ray, zoomed", 11, [](VrSettings&, VrCamera& c, VrVolume&, VrSlice&) { zoomByWheel(c, true); }},
     {"isosurface", 12, noChange},
     {"isosurface at -200 HU", 12, [](VrSettings& s, VrCamera&, VrVolume&, VrSlice&) { s.isoIndex = 2; }},
@@ -183,6 +195,72 @@ class VrGlTest : public ::testing::Test {
 } // namespace
 
 TEST_F(VrGlTest, SyntheticHeadInEveryMode) { compareAll(syntheticHead()); }
+
+// Plateaus of two values in alternate bricks with one-voxel sheets of a greater and a lesser value
+// just before brick boundaries, 64^3: MIP and MinIP rays coast through most bricks.
+VrVolume brickPlateaus() {
+    VrVolume v;
+    v.sizeX = v.sizeY = v.sizeZ = 64;
+    v.density.resize(v.voxelCount());
+    for (int z = 0; z < 64; ++z)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                v.density[size_t((z * 64 + y) * 64 + x)] = x == 31 && y > 8 && y < 40       ? 105
+                                                           : y == 47 && x > 20 && x < 50    ? 55
+                                                           : (x / 16 + y / 16 + z / 16) % 2 ? 95
+                                                                                            : 70;
+    buildGradientGrid(v);
+    buildBrickGrid(v);
+    return v;
+}
+
+// The GLSL program's MIP and MinIP rays end where the table's colour cannot change and coast where
+// no sample can move their extreme: the frames are those of the same program reading every sample
+// to the end, to the last bit. Views along the axes send rays along brick boundaries.
+TEST_F(VrGlTest, MipAndMinIpEndingAndCoastingChangeNoPixel) {
+    VrVolume head;
+    std::string message;
+    ASSERT_TRUE(buildVrVolume(head, syntheticHead(), message));
+    for (const VrVolume& base : {head, brickPlateaus()})
+        for (int preset : {8, 9, 10})
+            for (int view = 0; view < 8; ++view)
+                for (bool region : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "volume " << base.sizeX << ", preset " << preset
+                                                    << ", view " << view << ", region " << region);
+                    VrVolume vol = base;
+                    VrSettings settings;
+                    VrCamera camera;
+                    VrSlice slice;
+                    selectPreset(settings.render, preset);
+                    resetCamera(camera, vol.half, float(kW) / kH);
+                    selectStandardView(camera, view % 6);
+                    if (view >= 6) rotateByDrag(camera, 37, view == 6 ? -21 : 50);
+                    settings.render.stepScale = view % 2 ? 0.8f : 1.9f;
+                    if (region) {
+                        leftHalfRegion(vol);
+                        settings.regionMode = 1;
+                    }
+                    const VrTransfer transfer = makeTransfer(paletteForPreset(settings.render, preset));
+                    VrVolume everySample = vol;
+                    std::fill(everySample.brickReach.begin(), everySample.brickReach.end(), uint8_t(255));
+                    std::fill(everySample.brickFloor.begin(), everySample.brickFloor.end(), uint8_t(0));
+                    everySample.densityMin = 0;
+                    everySample.densityMax = 255;
+                    VrTransfer toTheEnd = transfer;
+                    toTheEnd.flatAbove = 2;
+                    toTheEnd.flatBelow = -1;
+                    VrRenderer fast({vol, transfer, slice}, true);
+                    if (!fast.usesGl()) GTEST_SKIP() << "no OpenGL 3.3: " << fast.glError();
+                    fast.volumeChanged();
+                    VrRenderer full({everySample, toTheEnd, slice}, true);
+                    full.volumeChanged();
+                    const RenderConstants k =
+                        makeRenderConstants(settings, camera, vol, transfer, slice, kW, kH);
+                    const QImage a = fast.render(k, kW, kH), b = full.render(k, kW, kH);
+                    ASSERT_TRUE(fast.usesGl() && full.usesGl());
+                    EXPECT_EQ(a, b);
+                }
+}
 
 TEST_F(VrGlTest, RealMrInEveryMode) {
     const Series mr = daikonMr();

@@ -72,6 +72,24 @@ TEST(VrTransferRange, OpacityRangeAndItsFallback) {
     EXPECT_EQ(t.aHi, 1.0f);
 }
 
+// The densities past which the colour cannot change: half an entry (and a margin of one) inside the
+// flat runs at the table's ends; a table without such runs gives bounds no density reaches.
+TEST(VrTransferRange, FlatEndsOfTheTable) {
+    TransferTable table{};
+    for (int i = 0; i < kTransferSize; ++i) {
+        const float g = float(std::clamp(i, 10, 200)) / 255.0f;
+        table[size_t(i)] = {g, g, g, float(i) / 255.0f}; // opacity does not count
+    }
+    VrTransfer t = makeTransfer(table);
+    EXPECT_FLOAT_EQ(t.flatBelow, 9.5f / 256);
+    EXPECT_FLOAT_EQ(t.flatAbove, 201.5f / 256);
+    table[0].b = 0.5f;
+    table[255].r = 0.5f;
+    t = makeTransfer(table);
+    EXPECT_LT(t.flatBelow, 0.0f);
+    EXPECT_GT(t.flatAbove, 1.0f);
+}
+
 TEST(VrRender, MinIpCountsDensityPointTwoAsBodyAndAirAsBackground) {
     const VrVolume body = makeVolume(8, [](int, int, int) { return uint8_t(51); }); // 51/255 = 0.2
     const VrVolume air = makeVolume(8, [](int, int, int) { return uint8_t(50); });
@@ -244,6 +262,70 @@ TEST(VrRender, MipSkippingSamplesBelowTheRunningMaximumChangesNoPixel) {
                 renderVrCpu({everySample, f.transfer, f.slice}, k, kW, kH, full.data(), kW, 0, kH);
                 EXPECT_EQ(skipped, full);
             }
+    }
+}
+
+// MIP and MinIP rays end once the table's colour cannot change and coast through bricks where no
+// sample can move their extreme: the frames are those of reading every sample to the end. The grids
+// hold air and plateaus (extremes met exactly, so rays coast), the greatest or least value in the
+// last voxels of a brick run, of the grid, and in one-voxel sheets just before a brick boundary, and
+// values on both sides of the table's flat top; the views include rays along the axes through brick
+// boundaries, three step scales, and the region on.
+TEST(VrRender, MipAndMinIpEndingAndCoastingChangeNoPixel) {
+    const std::vector<std::pair<int, std::function<uint8_t(int, int, int)>>> grids = {
+        {45,
+         [](int x, int y, int z) {
+             if (std::abs(y - 20) < 5 && std::abs(z - 24) < 5)
+                 return uint8_t(x == 30 || x == 31 ? 100 : x >= 43 ? 52 : 90);
+             const float dx = x - 10.0f, dy = y - 35.0f, dz = z - 10.0f;
+             if (dx * dx + dy * dy + dz * dz < 16) return uint8_t(130);
+             return uint8_t(z < 36 ? 60 : 0);
+         }},
+        {64,
+         [](int x, int y, int z) {
+             if (x == 31 && y > 8 && y < 40) return uint8_t(105);
+             if (y == 47 && x > 20 && x < 50) return uint8_t(55);
+             return uint8_t((x / 16 + y / 16 + z / 16) % 2 ? 95 : 70);
+         }},
+    };
+    for (size_t g = 0; g < grids.size(); ++g) {
+        const int n = grids[g].first;
+        VrVolume vol = makeVolume(n, grids[g].second);
+        VrVolume everySample = vol;
+        std::fill(everySample.brickReach.begin(), everySample.brickReach.end(), uint8_t(255));
+        std::fill(everySample.brickFloor.begin(), everySample.brickFloor.end(), uint8_t(0));
+        std::fill(std::begin(everySample.faceMin), std::end(everySample.faceMin), uint8_t(0));
+        std::fill(std::begin(everySample.faceMax), std::end(everySample.faceMax), uint8_t(255));
+        everySample.densityMin = 0;
+        everySample.densityMax = 255;
+        for (bool region : {false, true}) {
+            if (region) {
+                vol.region.assign(vol.voxelCount(), 0);
+                for (size_t i = 0; i < vol.region.size(); ++i)
+                    vol.region[i] = i % size_t(n) < size_t(n) / 2 ? 255 : 0;
+                everySample.region = vol.region;
+            }
+            for (int preset : {kMip, kMip + 1, kMinIp})
+                for (int view = 0; view < 12; ++view) {
+                    SCOPED_TRACE(testing::Message() << "grid " << g << ", region " << region << ", preset "
+                                                    << preset << ", view " << view);
+                    Frame f(preset, vol);
+                    selectStandardView(f.camera, view % 6);
+                    if (view >= 6) rotateByDrag(f.camera, 29, -17);
+                    f.settings.render.stepScale = view % 3 == 0 ? 1.9f : view % 3 == 1 ? 0.7f : 4.3f;
+                    f.settings.regionMode = region ? 1 : 0;
+                    VrTransfer toTheEnd = f.transfer;
+                    toTheEnd.flatAbove = 2;
+                    toTheEnd.flatBelow = -1;
+                    const RenderConstants k =
+                        makeRenderConstants(f.settings, f.camera, vol, f.transfer, f.slice, kW, kH);
+                    std::vector<uint32_t> fast(kW * kH), full(kW * kH);
+                    renderVrCpu({vol, f.transfer, f.slice}, k, kW, kH, fast.data(), kW, 0, kH);
+                    renderVrCpu({everySample, toTheEnd, f.slice}, k, kW, kH, full.data(), kW, 0, kH);
+                    EXPECT_EQ(fast, full);
+                    EXPECT_GE(std::set<uint32_t>(full.begin(), full.end()).size(), 2u);
+                }
+        }
     }
 }
 

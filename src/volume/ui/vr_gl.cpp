@@ -56,7 +56,7 @@ const VrGl::Program* VrGl::program(int variant) {
     for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(p.id, kSamplerNames[u]), u);
     p.targetSize = gl_->glGetUniformLocation(p.id, "targetSize");
     p.faceRange = gl_->glGetUniformLocation(p.id, "faceRange");
-    p.volumeRange = gl_->glGetUniformLocation(p.id, "volumeRange");
+    p.doneRange = gl_->glGetUniformLocation(p.id, "doneRange");
     gl_->glUseProgram(0);
     return &(programs_[variant] = p);
 }
@@ -78,9 +78,9 @@ bool VrGl::init() {
     // Every sampler reads something valid before the volume arrives.
     replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     replace3d(kRegion, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
-    replace3d(kBricks, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_NEAREST);
+    replace3d(kBricks, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_NEAREST);
     replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 1, 1, 1, kZero, GL_LINEAR);
-    uploadTransfer(TransferTable{});
+    uploadTransfer(VrTransfer{});
     uploadSlice(VrSlice{});
     if (gl_->glGetError() != GL_NO_ERROR) {
         error_ = "OpenGL set-up failed";
@@ -118,14 +118,15 @@ bool VrGl::uploadVolume(const VrVolume& vol) {
     while (gl_->glGetError() != GL_NO_ERROR) {}
     replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, vol.sizeX, vol.sizeY, vol.sizeZ, vol.density.data(),
               GL_LINEAR);
-    // One fetch gives a brick's minimum, maximum and reach.
-    std::vector<uint8_t> bricks(vol.brickReach.size() * 3);
+    // One fetch gives a brick's minimum, maximum, reach and floor.
+    std::vector<uint8_t> bricks(vol.brickReach.size() * 4);
     for (size_t b = 0; b < vol.brickReach.size(); ++b) {
-        bricks[3 * b] = vol.bricks[2 * b];
-        bricks[3 * b + 1] = vol.bricks[2 * b + 1];
-        bricks[3 * b + 2] = vol.brickReach[b];
+        bricks[4 * b] = vol.bricks[2 * b];
+        bricks[4 * b + 1] = vol.bricks[2 * b + 1];
+        bricks[4 * b + 2] = vol.brickReach[b];
+        bricks[4 * b + 3] = vol.brickFloor[b];
     }
-    replace3d(kBricks, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, vol.brickX, vol.brickY, vol.brickZ, bricks.data(),
+    replace3d(kBricks, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, vol.brickX, vol.brickY, vol.brickZ, bricks.data(),
               GL_NEAREST);
     if (vol.hasGradient())
         replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, vol.gradX, vol.gradY, vol.gradZ,
@@ -155,8 +156,11 @@ void VrGl::uploadRegion(const VrVolume& vol) {
                   vol.region.data(), GL_LINEAR);
 }
 
-void VrGl::uploadTransfer(const TransferTable& table) {
+void VrGl::uploadTransfer(const VrTransfer& transfer) {
     if (!gl_) return;
+    const TransferTable& table = transfer.table;
+    flatRange_[0] = transfer.flatBelow;
+    flatRange_[1] = transfer.flatAbove;
     if (!textures_[kTransfer]) {
         textures_[kTransfer] = makeTexture(GL_TEXTURE_2D, GL_LINEAR);
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kTransferSize, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -193,7 +197,8 @@ bool VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, i
     gl_->glUseProgram(p->id);
     gl_->glUniform2f(p->targetSize, float(width), float(height));
     gl_->glUniform2fv(p->faceRange, 6, faceRange_);
-    gl_->glUniform2fv(p->volumeRange, 1, volumeRange_);
+    gl_->glUniform2f(p->doneRange, std::max(volumeRange_[0], flatRange_[0]),
+                     std::min(volumeRange_[1], flatRange_[1]));
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(RenderConstants), &k);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);

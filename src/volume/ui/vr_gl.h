@@ -27,7 +27,7 @@ class VrGl {
     // Density, normals and bricks (and the region when it exists); false when a texture failed.
     bool uploadVolume(const VrVolume& vol);
     void uploadRegion(const VrVolume& vol);
-    void uploadTransfer(const TransferTable& table);
+    void uploadTransfer(const VrTransfer& transfer);
     void uploadSlice(const VrSlice& slice);
 
     // Rows firstRow...endRow - 1 (top-down) of a width x height frame into the bound framebuffer;
@@ -41,7 +41,7 @@ class VrGl {
         GLuint id = 0;
         GLint targetSize = -1;
         GLint faceRange = -1;
-        GLint volumeRange = -1;
+        GLint doneRange = -1;
     };
     static int variantOf(const RenderConstants& k);
     const Program* program(int variant);
@@ -55,7 +55,8 @@ class VrGl {
     GLuint vao_ = 0, ubo_ = 0;
     GLuint textures_[kUnits] = {};
     float faceRange_[12] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}; // (least, greatest) density per face
-    float volumeRange_[2] = {0, 1};
+    float volumeRange_[2] = {0, 1};                              // least and greatest density of the grid
+    float flatRange_[2] = {-1, 2}; // below and above these the transfer table's colour is flat
     std::string error_;
 };
 

@@ -42,7 +42,7 @@ void VrRenderer::dropGl(const char* why) {
 void VrRenderer::volumeChanged() {
     if (!makeCurrent()) return;
     const bool ok = gl_->uploadVolume(scene_.volume);
-    gl_->uploadTransfer(scene_.transfer.table);
+    gl_->uploadTransfer(scene_.transfer);
     gl_->uploadSlice(scene_.slice);
     offscreen_.doneCurrent();
     if (!ok) dropGl("текстуры объёма не созданы");
@@ -56,7 +56,7 @@ void VrRenderer::regionChanged() {
 
 void VrRenderer::transferChanged() {
     if (!makeCurrent()) return;
-    gl_->uploadTransfer(scene_.transfer.table);
+    gl_->uploadTransfer(scene_.transfer);
     offscreen_.doneCurrent();
 }
 
