@@ -2,6 +2,7 @@
 // and pydicom reading them with their pixel data. Prints the machine's load average, one line per
 // contender and the ratios.
 
+#include "load_average.h"
 #include "synthetic_slices.h"
 
 #include <algorithm>
@@ -65,16 +66,6 @@ Timing timeCommand(const std::string& command) {
     return best;
 }
 
-// The 1-minute load average: other work on the machine inflates the wall times.
-double loadAverage() {
-    double avg = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &avg) != 1) avg = -1;
-        std::fclose(f);
-    }
-    return avg;
-}
-
 } // namespace
 
 int main() {
@@ -93,13 +84,13 @@ int main() {
         "for f in sorted(glob.glob(sys.argv[1] + '/*.dcm')): pydicom.dcmread(f).pixel_array\" " +
         d;
     std::system(("cat " + d + "/*.dcm > /dev/null").c_str()); // warm the cache
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     const Timing cat = timeCommand("cat " + d + "/*.dcm > /dev/null");
     const Timing load = timeCommand("'" + (bin / "veldor-cli").string() + "' load " + d + " > /dev/null");
     const Timing py = timeCommand(pydicom);
     std::printf("files            %d x %dx%d 16-bit (%.0f MiB), best of %d runs, warm cache\n", kSlices,
                 kSize, kSize, kSlices * (kSize * kSize * 2.0) / (1 << 20), kRuns);
-    std::printf("load average     %.2f before, %.2f after\n", loadBefore, loadAverage());
+    std::printf("load average     %.2f before, %.2f after\n", loadBefore, bench::loadAverage());
     std::printf("cat              %8.1f ms wall %8.1f ms cpu\n", cat.wallMs, cat.cpuMs);
     std::printf("veldor-cli load  %8.1f ms wall %8.1f ms cpu  (%.2f x cat)\n", load.wallMs, load.cpuMs,
                 load.wallMs / cat.wallMs);

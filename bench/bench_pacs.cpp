@@ -4,6 +4,8 @@
 // ratios.
 
 #include "dicom/dicom_writer.h"
+#include "load_average.h"
+#include "synthetic_slices.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +32,6 @@ constexpr int kRuns = 5;
 const std::string kStudy = "1.2.826.0.1.3680043.8.498.77.0";
 
 bool writeSlices(const fs::path& dir) {
-    std::vector<uint16_t> pixels(size_t(kSize) * kSize);
     std::mt19937 random(7);
     vel::DicomSlice s;
     s.width = s.height = kSize;
@@ -42,14 +43,10 @@ bool writeSlices(const fs::path& dir) {
     s.seriesUid = "1.2.826.0.1.3680043.8.498.77.1";
     s.frameOfReferenceUid = "1.2.826.0.1.3680043.8.498.77.2";
     s.studyDate = "20240101";
-    for (int j = 0; j < kSlices; ++j) {
-        for (auto& p : pixels) p = uint16_t(random() & 0xFFF);
-        s.pixels = pixels;
-        s.sliceIndex = j;
-        s.sopInstanceUid = "1.2.826.0.1.3680043.8.498.77." + std::to_string(j + 10);
-        if (!vel::writeDicomSlice(dir / ("slice_" + std::to_string(j) + ".dcm"), s)) return false;
-    }
-    return true;
+    return bench::writeSlices(dir, s, kSlices, "1.2.826.0.1.3680043.8.498.77",
+                              [&random](std::vector<uint16_t>& pixels, int) {
+                                  for (auto& p : pixels) p = uint16_t(random() & 0xFFF);
+                              });
 }
 
 uint16_t freePort() {
@@ -83,15 +80,6 @@ pid_t startOrthanc(const fs::path& dir, uint16_t dicomPort, uint16_t httpPort) {
         _exit(127);
     }
     return pid;
-}
-
-double loadAverage() {
-    double avg = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &avg) != 1) avg = -1;
-        std::fclose(f);
-    }
-    return avg;
 }
 
 double runMs(const std::string& command, const fs::path& out) {
@@ -139,7 +127,7 @@ int main() {
     // delayed acknowledgement. Both forms are measured.
     const std::string getscuNoDelay = "TCP_NODELAY=1 " + getscu;
     double best[4] = {-1, -1, -1, -1};
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     for (int run = 0; run < kRuns; ++run) {
         const std::string* commands[4] = {&getscu, &getscuNoDelay, &dimse, &web};
         for (int c = 0; c < 4; ++c) {
@@ -152,7 +140,7 @@ int main() {
     std::printf(
         "study            %d x %dx%d 16-bit (%.0f MiB), Orthanc on 127.0.0.1, best of %d alternating runs\n",
         kSlices, kSize, kSize, kSlices * (kSize * kSize * 2.0) / (1 << 20), kRuns);
-    std::printf("load average     %.2f before, %.2f after\n", loadBefore, loadAverage());
+    std::printf("load average     %.2f before, %.2f after\n", loadBefore, bench::loadAverage());
     std::printf("getscu                 %8.1f ms\n", best[0]);
     std::printf("getscu, TCP_NODELAY=1  %8.1f ms\n", best[1]);
     std::printf("veldor C-GET           %8.1f ms  (%.2f x getscu, %.2f x getscu with TCP_NODELAY)\n", best[2],

@@ -9,6 +9,7 @@
 // The viewer is ended with SIGTERM once measured. Needs a display (run under xvfb-run).
 // Usage: bench_first_image [FOLDER]: FOLDER is written when it holds no slices yet and kept.
 
+#include "load_average.h"
 #include "synthetic_slices.h"
 
 #include <algorithm>
@@ -191,15 +192,6 @@ Cli runCli(const fs::path& bin, const fs::path& dir) {
     return {secondsSince(start), peakResident(report)};
 }
 
-double loadAverage() {
-    double avg = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &avg) != 1) avg = -1;
-        std::fclose(f);
-    }
-    return avg;
-}
-
 double mib(double bytes) { return bytes / (1 << 20); }
 
 } // namespace
@@ -221,7 +213,7 @@ int main(int argc, char** argv) {
     std::system(("cat '" + dir.string() + "'/*.dcm > /dev/null").c_str()); // warm the cache
     std::printf("%d slices of %dx%d 16-bit (%.0f MiB of pixels), warm cache, %d runs each\n", kSlices, kSize,
                 kSize, mib(kPixelBytes), kRuns);
-    std::printf("load average %.2f at the start\n", loadAverage());
+    std::printf("load average %.2f at the start\n", bench::loadAverage());
     for (int i = 0; i < kRuns; ++i) {
         const Cli c = runCli(bin, dir);
         std::printf("veldor-cli load            %6.2f s wall, peak %5.0f MiB (%.2f x the pixels)\n", c.wall,
@@ -242,7 +234,7 @@ int main(int argc, char** argv) {
                     v.firstImage, mib(v.peak), v.peak / kPixelBytes);
         std::fflush(stdout);
     }
-    std::printf("load average %.2f at the end\n", loadAverage());
+    std::printf("load average %.2f at the end\n", bench::loadAverage());
     if (!keep) fs::remove_all(dir, ec);
     return 0;
 }

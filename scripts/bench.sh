@@ -11,8 +11,8 @@ export VELDOR_TESTDATA=$top/build-bench/testdata VELDOR_BIN=$top/build-bench/bin
 if [ $# -eq 0 ]; then set -- $(ls build-bench/bin | grep '^bench_' || true); fi
 for b in "$@"; do
   echo "== $b"
-  # The display benchmark draws real windows: give it a virtual display when there is none.
-  if { [ "$b" = bench_view_fps ] || [ "$b" = bench_vr ] || [ "$b" = bench_mpr ] || [ "$b" = bench_soak ]; } && [ -z "${DISPLAY:-}" ]; then
+  # Several benchmarks draw real windows or start the viewer: give each a virtual display when there is none.
+  if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "build-bench/bin/$b"
   else
     "build-bench/bin/$b"

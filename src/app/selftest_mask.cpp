@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
+#include "app/selftest_prompts.h"
 #include "view/pane_geometry.h"
 #include "view/panes.h"
 #include "volume/pane_voxel.h"
@@ -12,35 +13,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <deque>
 #include <string>
 
 namespace vel {
 
 namespace {
-
-// Answers the file dialogs from a list and notes the message boxes, in place of the user.
-class ScriptedPrompts final : public WindowPrompts {
-  public:
-    std::deque<std::filesystem::path> paths;
-    QString lastMessage;
-
-    std::optional<std::filesystem::path> savePath(QWidget*, const FileFilter&) override { return next(); }
-    std::optional<std::filesystem::path> openPath(QWidget*, const FileFilter&) override { return next(); }
-    void message(QWidget*, Icon, const QString&, const QString& text) override { lastMessage = text; }
-    bool print(QWidget*, const QImage&, const QString&, bool& cancelled) override {
-        cancelled = true;
-        return false;
-    }
-
-  private:
-    std::optional<std::filesystem::path> next() {
-        if (paths.empty()) return std::nullopt;
-        std::filesystem::path p = paths.front();
-        paths.pop_front();
-        return p;
-    }
-};
 
 std::string voxels(uint64_t n) { return std::to_string(n) + " voxels"; }
 
@@ -60,14 +37,12 @@ class MaskSelfTest {
         : w_(w), vw_(vw), s_(vw.volume), folder_(folder), check_(check) {}
 
     void run() {
-        WindowPrompts* before = vw_.prompts.target;
-        vw_.prompts.target = &prompts_;
+        PromptsScripted scripted(vw_.prompts, prompts_);
         const MaskEditState edit = s_.edit;
         if (mprWindow()) panes();
         clearMask(s_.mask);
         s_.edit = edit;
         s_.edit.mouseX = s_.edit.mouseY = -1;
-        vw_.prompts.target = before;
         w_.refreshShell();
         std::error_code ec;
         for (const char* name : {"selftest-mask.nii.gz", "selftest-region.stl"})

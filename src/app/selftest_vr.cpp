@@ -3,8 +3,8 @@
 #include "app/commands.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
+#include "app/selftest_prompts.h"
 #include "app/toolbar.h"
-#include "view/export_capture.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 
@@ -13,10 +13,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QTimer>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,49 +36,6 @@ constexpr ModeStep kModes[] = {{"composite", 3}, {"MIP", 8},    {"inverted MIP",
                                {"MinIP", 10},    {"X-ray", 11}, {"isosurface", 12}};
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
-// Answers the 3D window's dialogs in place of the user: file names from a queue, print into a PDF
-// file, message boxes only recorded.
-class ScriptPrompts final : public WindowPrompts {
-  public:
-    std::deque<std::filesystem::path> paths;
-    std::filesystem::path pdf;
-    std::vector<QString> messages;
-
-    std::optional<std::filesystem::path> savePath(QWidget*, const FileFilter&) override { return next(); }
-    std::optional<std::filesystem::path> openPath(QWidget*, const FileFilter&) override { return next(); }
-    void message(QWidget*, Icon, const QString&, const QString& text) override { messages.push_back(text); }
-    bool print(QWidget*, const QImage& image, const QString& documentName, bool& cancelled) override {
-        cancelled = false;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(qpath(pdf));
-        printer.setDocName(documentName);
-        return printImage(printer, image);
-    }
-
-  private:
-    std::optional<std::filesystem::path> next() {
-        if (paths.empty()) return std::nullopt;
-        std::filesystem::path p = paths.front();
-        paths.pop_front();
-        return p;
-    }
-};
-
-// Points the feature's prompts at the script for the life of the object.
-class PromptsScripted {
-  public:
-    PromptsScripted(SwitchablePrompts& prompts, WindowPrompts& script)
-        : prompts_(prompts), previous_(prompts.target) {
-        prompts_.target = &script;
-    }
-    ~PromptsScripted() { prompts_.target = previous_; }
-
-  private:
-    SwitchablePrompts& prompts_;
-    WindowPrompts* previous_;
-};
 
 void click(QWidget& w, QPoint at) {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -208,7 +163,7 @@ void runMeasuring(VrWindow& w, const SelfTestCheck& check) {
 
 // A snapshot taken, stepped through, saved as a copy and loaded back; the user's snapshot folder is
 // left as it was.
-void runSnapshots(VrWindow& w, ScriptPrompts& prompts, const std::filesystem::path& folder,
+void runSnapshots(VrWindow& w, ScriptedPrompts& prompts, const std::filesystem::path& folder,
                   const SelfTestCheck& check) {
     w.renderFullFrameNow();
     const size_t before = w.snapshots().paths.size();
@@ -244,7 +199,7 @@ void runSnapshots(VrWindow& w, ScriptPrompts& prompts, const std::filesystem::pa
     std::filesystem::remove(snap, ec);
 }
 
-void runPngAndPrint(VrWindow& w, ScriptPrompts& prompts, const std::filesystem::path& folder,
+void runPngAndPrint(VrWindow& w, ScriptedPrompts& prompts, const std::filesystem::path& folder,
                     const SelfTestCheck& check) {
     w.renderFullFrameNow();
     const std::filesystem::path png = folder / "selftest-vr.png";
@@ -289,7 +244,7 @@ void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, cons
     if (ready && shown) {
         runModes(*w, check);
         runViewsAndSwitches(*w, check);
-        ScriptPrompts script;
+        ScriptedPrompts script;
         PromptsScripted scripted(windows->prompts, script);
         runSettingsWindow(*w, check);
         runMeasuring(*w, check);

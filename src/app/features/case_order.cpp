@@ -12,28 +12,27 @@
 #include "net/ui/order_dialog.h"
 #include "view/panes.h"
 #include "volume/ui/mask_editing.h"
-#include "volume/ui/window_prompts.h"
 
 namespace vel {
 
 namespace {
 
 // The volume of the active series with its mask, built when needed; false after the "NIfTI" warning.
-bool volumeOfActiveSeries(MainWindow& w, VolumeState& volume) {
+bool volumeOfActiveSeries(MainWindow& w, VolumeWindows& vw) {
     const Viewer& v = w.viewer();
     MaskCommandContext mc{
-        volume,    qtPrompts(), &w, v.series, paneSeriesIndex(v.view, v.series, v.view.activePane),
-        v.view.wc, v.view.ww,   {}};
+        vw.volume, vw.prompts, &w, v.series, paneSeriesIndex(v.view, v.series, v.view.activePane),
+        v.view.wc, v.view.ww,  {}};
     return ensureMaskVolume(mc);
 }
 
 void openOrder(MainWindow& w, VolumeWindows& vw) {
-    if (volumeOfActiveSeries(w, vw.volume))
+    if (volumeOfActiveSeries(w, vw))
         order::openOrderDialog(&w, themePacsColours(), w.viewer().series, vw.volume);
 }
 
 void openSmartFill(MainWindow& w, VolumeWindows& vw) {
-    if (!volumeOfActiveSeries(w, vw.volume)) return;
+    if (!volumeOfActiveSeries(w, vw)) return;
     const std::string status =
         order::openSmartFillDialog(&w, themePacsColours(), w.viewer().series, vw.volume);
     if (status.empty()) return;

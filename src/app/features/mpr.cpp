@@ -10,7 +10,6 @@
 #include "app/menus.h"
 #include "view/reformat_panes.h"
 #include "view/series_changes.h"
-#include "volume/ui/window_prompts.h"
 
 namespace vel {
 
@@ -60,7 +59,7 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     if (source < 0) return;
     makeReformats(w, source);
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
-    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, qtPrompts(),
+    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, vw.prompts,
                   v.series[size_t(source)], true, [](VrWindow& vr) { vr.setToolbar(makeVrToolbar(vr)); });
     paintVolumeWindowsInTheme(vw);
     w.refreshShell();
