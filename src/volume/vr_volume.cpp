@@ -281,29 +281,77 @@ std::pair<int32_t, int32_t> reachOf(int32_t b, int32_t count, int32_t n) {
     return {std::max(0, int32_t(std::floor(lo)) - 1), std::min(n - 1, int32_t(std::floor(hi)) + 2)};
 }
 
-void buildBrickReach(VrVolume& vol) {
-    const size_t count = size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ);
+// The least and greatest density byte of a set of voxels.
+struct ByteRange {
+    uint8_t lo = 255, hi = 0;
+    void add(ByteRange o) {
+        lo = std::min(lo, o.lo);
+        hi = std::max(hi, o.hi);
+    }
+};
+
+ByteRange rangeOf(const uint8_t* row, std::pair<int32_t, int32_t> span) {
+    ByteRange r;
+    for (int32_t x = span.first; x <= span.second; ++x) {
+        r.lo = std::min(r.lo, row[x]);
+        r.hi = std::max(r.hi, row[x]);
+    }
+    return r;
+}
+
+// Inclusive voxel spans on one axis of each brick's own voxels and of its reach.
+struct BrickSpans {
+    std::vector<std::pair<int32_t, int32_t>> own, reach;
+    BrickSpans(int32_t count, int32_t n) {
+        for (int32_t b = 0; b < count; ++b) {
+            own.push_back({b * kVrBrickSide, std::min((b + 1) * kVrBrickSide, n) - 1});
+            reach.push_back(reachOf(b, count, n));
+        }
+    }
+};
+
+// Each brick's range and the range of its reach, one axis at a time: along x on every row, over
+// the rows of a brick on every plane, over the planes of a brick. The range of a box is that of its
+// rows' ranges, so this reads every voxel about once instead of once per box holding it.
+void buildBrickRanges(VrVolume& vol) {
+    const BrickSpans xs(vol.brickX, vol.sizeX), ys(vol.brickY, vol.sizeY), zs(vol.brickZ, vol.sizeZ);
+    const size_t bx = size_t(vol.brickX), perPlane = size_t(vol.brickY) * bx;
+    std::vector<ByteRange> planeOwn(size_t(vol.sizeZ) * perPlane), planeReach(planeOwn.size());
+    forEachRowParallel(vol.sizeZ, [&](int z) {
+        std::vector<ByteRange> rowOwn(size_t(vol.sizeY) * bx), rowReach(rowOwn.size());
+        for (int32_t y = 0; y < vol.sizeY; ++y) {
+            const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
+            for (size_t b = 0; b < bx; ++b) {
+                rowOwn[size_t(y) * bx + b] = rangeOf(row, xs.own[b]);
+                rowReach[size_t(y) * bx + b] = rangeOf(row, xs.reach[b]);
+            }
+        }
+        for (size_t by = 0; by < size_t(vol.brickY); ++by)
+            for (size_t b = 0; b < bx; ++b) {
+                ByteRange& own = planeOwn[size_t(z) * perPlane + by * bx + b];
+                ByteRange& reach = planeReach[size_t(z) * perPlane + by * bx + b];
+                for (int32_t y = ys.own[by].first; y <= ys.own[by].second; ++y)
+                    own.add(rowOwn[size_t(y) * bx + b]);
+                for (int32_t y = ys.reach[by].first; y <= ys.reach[by].second; ++y)
+                    reach.add(rowReach[size_t(y) * bx + b]);
+            }
+    });
+    const size_t count = perPlane * size_t(vol.brickZ);
+    vol.bricks.assign(count * 2, 0);
     vol.brickReach.assign(count, 0);
     vol.brickFloor.assign(count, 255);
     forEachRowParallel(vol.brickZ, [&](int bz) {
-        const auto [z0, z1] = reachOf(bz, vol.brickZ, vol.sizeZ);
-        for (int32_t by = 0; by < vol.brickY; ++by) {
-            const auto [y0, y1] = reachOf(by, vol.brickY, vol.sizeY);
-            for (int32_t bx = 0; bx < vol.brickX; ++bx) {
-                const auto [x0, x1] = reachOf(bx, vol.brickX, vol.sizeX);
-                uint8_t lo = 255, hi = 0;
-                for (int32_t z = z0; z <= z1; ++z)
-                    for (int32_t y = y0; y <= y1; ++y) {
-                        const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
-                        for (int32_t x = x0; x <= x1; ++x) {
-                            lo = std::min(lo, row[x]);
-                            hi = std::max(hi, row[x]);
-                        }
-                    }
-                const size_t b = (size_t(bz) * vol.brickY + by) * vol.brickX + bx;
-                vol.brickReach[b] = hi;
-                vol.brickFloor[b] = lo;
-            }
+        for (size_t at = 0; at < perPlane; ++at) {
+            ByteRange own, reach;
+            for (int32_t z = zs.own[size_t(bz)].first; z <= zs.own[size_t(bz)].second; ++z)
+                own.add(planeOwn[size_t(z) * perPlane + at]);
+            for (int32_t z = zs.reach[size_t(bz)].first; z <= zs.reach[size_t(bz)].second; ++z)
+                reach.add(planeReach[size_t(z) * perPlane + at]);
+            const size_t b = size_t(bz) * perPlane + at;
+            vol.bricks[2 * b] = own.lo;
+            vol.bricks[2 * b + 1] = own.hi;
+            vol.brickReach[b] = reach.hi;
+            vol.brickFloor[b] = reach.lo;
         }
     });
 }
@@ -312,27 +360,7 @@ void buildBrickGrid(VrVolume& vol) {
     vol.brickX = int32_t(ceilDiv(vol.sizeX, kVrBrickSide));
     vol.brickY = int32_t(ceilDiv(vol.sizeY, kVrBrickSide));
     vol.brickZ = int32_t(ceilDiv(vol.sizeZ, kVrBrickSide));
-    vol.bricks.assign(size_t(vol.brickX) * size_t(vol.brickY) * size_t(vol.brickZ) * 2, 0);
-    forEachRowParallel(vol.brickZ, [&](int bz) {
-        for (int32_t by = 0; by < vol.brickY; ++by)
-            for (int32_t bx = 0; bx < vol.brickX; ++bx) {
-                uint8_t lo = 255, hi = 0;
-                const int32_t zEnd = std::min((bz + 1) * kVrBrickSide, vol.sizeZ);
-                const int32_t yEnd = std::min((by + 1) * kVrBrickSide, vol.sizeY);
-                const int32_t x0 = bx * kVrBrickSide, xEnd = std::min(x0 + kVrBrickSide, vol.sizeX);
-                for (int32_t z = bz * kVrBrickSide; z < zEnd; ++z)
-                    for (int32_t y = by * kVrBrickSide; y < yEnd; ++y) {
-                        const uint8_t* row = vol.density.data() + (size_t(z) * vol.sizeY + y) * vol.sizeX;
-                        const auto [mn, mx] = std::minmax_element(row + x0, row + xEnd);
-                        lo = std::min(lo, *mn);
-                        hi = std::max(hi, *mx);
-                    }
-                uint8_t* brick = vol.bricks.data() + ((size_t(bz) * vol.brickY + by) * vol.brickX + bx) * 2;
-                brick[0] = lo;
-                brick[1] = hi;
-            }
-    });
-    buildBrickReach(vol);
+    buildBrickRanges(vol);
     findFaceRanges(vol);
     vol.densityMin = 255;
     vol.densityMax = 0;

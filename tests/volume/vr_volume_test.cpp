@@ -337,15 +337,34 @@ TEST(VrBricks, ReachCoversEveryVoxelASampleInTheBrickReads) {
                 v1[a] = std::clamp(lo + 1, 0, size[size_t(a)] - 1);
             }
             const uint8_t reach = vol.brickReach[(size_t(bn[2]) * vol.brickY + bn[1]) * vol.brickX + bn[0]];
+            const uint8_t floor = vol.brickFloor[(size_t(bn[2]) * vol.brickY + bn[1]) * vol.brickX + bn[0]];
             for (int c = 0; c < 8; ++c) {
                 const int32_t x = c & 1 ? v1[0] : v0[0], y = c & 2 ? v1[1] : v0[1], z = c & 4 ? v1[2] : v0[2];
                 misses += vol.density[(size_t(z) * vol.sizeY + y) * vol.sizeX + x] > reach;
+                misses += vol.density[(size_t(z) * vol.sizeY + y) * vol.sizeX + x] < floor;
             }
         }
         EXPECT_EQ(misses, 0) << size[0] << " x " << size[1] << " x " << size[2];
-        // The reach of a brick is its maximum or more.
-        for (size_t b = 0; b < vol.brickReach.size(); ++b)
+        // The reach of a brick is its maximum or more, its floor its minimum or less; the minimum and
+        // maximum are those of its own voxels.
+        for (size_t b = 0; b < vol.brickReach.size(); ++b) {
             EXPECT_GE(vol.brickReach[b], vol.bricks[2 * b + 1]);
+            EXPECT_LE(vol.brickFloor[b], vol.bricks[2 * b]);
+        }
+        for (int32_t bz = 0; bz < vol.brickZ; ++bz)
+            for (int32_t by = 0; by < vol.brickY; ++by)
+                for (int32_t bx = 0; bx < vol.brickX; ++bx) {
+                    uint8_t lo = 255, hi = 0;
+                    for (int32_t z = bz * 16; z < std::min(bz * 16 + 16, size[2]); ++z)
+                        for (int32_t y = by * 16; y < std::min(by * 16 + 16, size[1]); ++y)
+                            for (int32_t x = bx * 16; x < std::min(bx * 16 + 16, size[0]); ++x) {
+                                lo = std::min(lo, vol.density[(size_t(z) * vol.sizeY + y) * vol.sizeX + x]);
+                                hi = std::max(hi, vol.density[(size_t(z) * vol.sizeY + y) * vol.sizeX + x]);
+                            }
+                    const size_t b = (size_t(bz) * vol.brickY + by) * vol.brickX + bx;
+                    EXPECT_EQ(vol.bricks[2 * b], lo);
+                    EXPECT_EQ(vol.bricks[2 * b + 1], hi);
+                }
     }
 }
 
