@@ -3,6 +3,7 @@
 // limit by an injected clock, the settings file, and temporary files gone on every path.
 
 #include "order_service.h"
+#include "shell_output.h"
 #include "test_data.h"
 
 #include "load/text_table.h"
@@ -53,14 +54,9 @@ class Order : public testing::Test {
     static std::string runCli(const std::string& args, int& status) {
         const std::string command =
             "'" + (testing_support::binDir() / "veldor-cli").string() + "' " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            status = WEXITSTATUS(::pclose(p));
-        }
-        return out;
+        const testing_support::ShellRun r = testing_support::runShell(command);
+        status = r.status;
+        return r.out;
     }
 
     static const vel::Series& caseSeries() { return series_[size_t(vel::largestSeries(series_))]; }

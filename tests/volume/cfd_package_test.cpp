@@ -1,6 +1,7 @@
 // CFD packages written by cfd_packages.py: the geometry read from a complete package, the manifest's
 // forms, ZIP entry methods, and each broken input's error text.
 
+#include "shell_output.h"
 #include "temp_dir.h"
 #include "test_data.h"
 
@@ -182,15 +183,10 @@ namespace {
 
 std::string runCli(const std::string& args, int& status) {
     fs::path bin = testing_support::binDir();
-    std::string out;
-    const std::string command = "'" + (bin / "veldor-cli").string() + "' cfd-info " + args + " 2>&1";
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status = ::pclose(p);
-    }
-    return out;
+    const testing_support::ShellRun r =
+        testing_support::runShell("'" + (bin / "veldor-cli").string() + "' cfd-info " + args + " 2>&1");
+    status = r.status;
+    return r.out;
 }
 
 TEST_F(CfdPackages, CliSummarisesOrGivesTheLoadersText) {
@@ -203,7 +199,7 @@ TEST_F(CfdPackages, CliSummarisesOrGivesTheLoadersText) {
           R"("capSegments":[4,0,3],"velocityMax":2,"tkeMax":0.8,"y_mm":[1,2.5,4]})"})
         EXPECT_NE(json.find(part), std::string::npos) << json;
     EXPECT_EQ(runCli("'" + package("two_gon").string() + "'", status), "slices: POLYGONS\n");
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(status, 1);
 }
 
 } // namespace
