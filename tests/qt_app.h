@@ -48,6 +48,14 @@ inline void wheel(QWidget& w, QPoint pos, int angle) {
     QApplication::sendEvent(&w, &e);
 }
 
+// Runs the event loop until `done` holds; false when `ms` passed first.
+template <class Pred> bool waitFor(Pred done, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 // Runs the event loop for `ms` milliseconds.
 inline void spin(int ms) {
     QElapsedTimer t;

@@ -28,6 +28,7 @@ using testing_support::click;
 using testing_support::key;
 using testing_support::qtApp;
 using testing_support::spin;
+using testing_support::waitFor;
 
 namespace {
 
@@ -36,14 +37,6 @@ QString text(const char* k) { return QString::fromUtf8(lookupText(k)); }
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the event loop until `done` holds; false when `ms` passed first.
-template <class Pred> bool waitFor(Pred done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 class OrderDialogTest : public testing::Test {

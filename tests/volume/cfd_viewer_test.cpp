@@ -18,31 +18,9 @@
 using namespace vel;
 using namespace volume_test;
 namespace fs = std::filesystem;
+using testing_support::waitFor;
 
 namespace {
-
-Series phantom() {
-    SeriesShape s;
-    s.columns = 40;
-    s.rows = 32;
-    s.slices = 24;
-    s.step = 1.0f;
-    Series series = makeSeries(s, [](int x, int y, int z) {
-        const int dx = x - 20, dy = y - 16, dz = z - 12;
-        if (dx * dx + dy * dy + dz * dz <= 36) return int16_t(900);
-        if (x >= 4 && x < 36 && y >= 4 && y < 28 && z >= 2 && z < 22) return int16_t(40);
-        return int16_t(-1000);
-    });
-    for (DicomImage& im : series.images) im.pixelSpacingX = im.pixelSpacingY = 1.0f;
-    return series;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 bool near(QRgb c, int r, int g, int b) {
     return std::abs(qRed(c) - r) <= 3 && std::abs(qGreen(c) - g) <= 3 && std::abs(qBlue(c) - b) <= 3;
@@ -63,9 +41,9 @@ class CfdViewerWindow : public ::testing::Test {
         if (window) delete window.data();
     }
     VrWindow& open() {
-        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(), true,
+        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true,
                                  [](VrWindow& w) { attachCfdViewer(w); }));
-        EXPECT_TRUE(waitFor([&] { return window && window->ready(); }));
+        EXPECT_TRUE(waitFor([&] { return window && window->ready(); }, 60000));
         window->renderFullFrameNow();
         return *window;
     }

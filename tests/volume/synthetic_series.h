@@ -61,4 +61,21 @@ inline vel::Series makeSeries(const SeriesShape& s, const VoxelFn& value, bool r
 // A value that identifies its voxel: 100 * z + 10 * y + x.
 inline int16_t voxelId(int x, int y, int z) { return int16_t(100 * z + 10 * y + x); }
 
+// A bone ball in soft tissue inside air, 40 x 32 x `slices`, 1 mm voxels: the 3D windows' phantom.
+inline vel::Series vrPhantom(int slices = 24) {
+    SeriesShape s;
+    s.columns = 40;
+    s.rows = 32;
+    s.slices = slices;
+    s.step = 1.0f;
+    vel::Series series = makeSeries(s, [](int x, int y, int z) {
+        const int dx = x - 20, dy = y - 16, dz = z - 12;
+        if (dx * dx + dy * dy + dz * dz <= 36) return int16_t(900);
+        if (x >= 4 && x < 36 && y >= 4 && y < 28 && z >= 2 && z < 22) return int16_t(40);
+        return int16_t(-1000);
+    });
+    for (vel::DicomImage& im : series.images) im.pixelSpacingX = im.pixelSpacingY = 1.0f;
+    return series;
+}
+
 } // namespace volume_test

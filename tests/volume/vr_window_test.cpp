@@ -21,32 +21,9 @@ using namespace vel;
 using namespace volume_test;
 namespace fs = std::filesystem;
 using testing_support::qtApp;
+using testing_support::waitFor;
 
 namespace {
-
-// A bone ball in soft tissue inside air, 40 x 32 x 24, 1 mm voxels.
-Series phantom(int slices = 24) {
-    SeriesShape s;
-    s.columns = 40;
-    s.rows = 32;
-    s.slices = slices;
-    s.step = 1.0f;
-    Series series = makeSeries(s, [](int x, int y, int z) {
-        const int dx = x - 20, dy = y - 16, dz = z - 12;
-        if (dx * dx + dy * dy + dz * dz <= 36) return int16_t(900);
-        if (x >= 4 && x < 36 && y >= 4 && y < 28 && z >= 2 && z < 22) return int16_t(40);
-        return int16_t(-1000);
-    });
-    for (DicomImage& im : series.images) im.pixelSpacingX = im.pixelSpacingY = 1.0f;
-    return series;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 int litPixels(const QImage& img, const QRect& area) {
     int lit = 0;
@@ -82,7 +59,7 @@ class VrWindowTest : public ::testing::Test {
 } // namespace
 
 TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(), true));
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true));
     EXPECT_EQ(window->windowTitle(), "VELDOR VR");
     EXPECT_EQ(window->objectName(), "veldor_vr");
     EXPECT_EQ(window->size(), QSize(1100, 620));
@@ -95,12 +72,12 @@ TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
     EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), VrWindow::kToolbarHeight)), 0);
     // Opening again raises the same window.
     QPointer<VrWindow> same = window;
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(), true));
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true));
     EXPECT_EQ(window, same);
 }
 
 TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
-    Series one = phantom();
+    Series one = vrPhantom();
     one.images.resize(1);
     EXPECT_FALSE(openVrWindow(window, settings, &mask, prompts, one, false));
     EXPECT_TRUE(window.isNull());
@@ -114,7 +91,7 @@ TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
 }
 
 TEST_F(VrWindowTest, EscDuringTheBuildClosesWithoutAMessage) {
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom(300), true));
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(300), true));
     testing_support::key(*window, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     testing_support::spin(50);
@@ -133,7 +110,7 @@ TEST_F(VrWindowTest, NothingActsBeforeTheVolumeIsReady) {
 }
 
 TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     // Views.
     for (int v = 0; v < 6; ++v) {
         w.runMenuItem(vr::kViewFirst + v);
@@ -197,7 +174,7 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
 }
 
 TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     const int expected[7] = {0, 1, 2, 10, 11, 12, 13};
     for (int i = 0; i < 7; ++i) {
         testing_support::key(w, Qt::Key_1 + i);
@@ -212,7 +189,7 @@ TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
     testing_support::key(w, Qt::Key_N);
     EXPECT_FALSE(w.autoRotating());
     // V shows the main window's active image inside the volume.
-    const Series series = phantom();
+    const Series series = vrPhantom();
     w.activeSlice = [&series] {
         SliceRequest r;
         r.series = &series;
@@ -230,7 +207,7 @@ TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
 }
 
 TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     const QPoint start(300, 300);
     testing_support::press(w, start);
     testing_support::mouse(w, QEvent::MouseMove, start + QPoint(100, 0));
@@ -257,7 +234,7 @@ TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
 }
 
 TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     w.setMouseMode(VrWindow::MouseMode::measure);
     const QRect area = w.renderArea();
     const QPoint c = area.center();
@@ -276,7 +253,7 @@ TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
 }
 
 TEST_F(VrWindowTest, SnapshotsPngAndPrint) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     const fs::path folder = appData.path() / "VELDOR" / "vr-snaps";
     testing_support::key(w, Qt::Key_K);
     w.toolbarButton(vr::kSnapshotsButton)->click();
@@ -367,7 +344,7 @@ TEST_F(VrWindowTest, SettingsWindowKeepsOnDoneAndRestoresOnCancel) {
 }
 
 TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     bool seen = false;
     QTimer::singleShot(200, [&] {
         auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
@@ -383,7 +360,7 @@ TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
 // showing the same picture, moves, and takes snapshots.
 TEST_F(VrWindowTest, LostOpenGlContextHandsTheFramesToTheCpu) {
     openLogAt(appData.path());
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     if (!w.usesGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
     const int lit = litPixels(w.backBuffer(), w.renderArea());
     ASSERT_GT(lit, 100);
@@ -412,7 +389,7 @@ TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
     QWidget parent;
     parent.resize(500, 400);
     parent.show();
-    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, phantom(), true));
+    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, vrPhantom(), true));
     EXPECT_EQ(settings.render.preset, 3);
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(window->geometry(), parent.rect());
@@ -427,7 +404,7 @@ TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
 
 TEST_F(VrWindowTest, PaintingTheFirstMaskVoxelShowsOnlyTheRegion) {
     settings.maskCountSeen = 0;
-    VrWindow& w = open(phantom());
+    VrWindow& w = open(vrPhantom());
     EXPECT_EQ(settings.regionMode, 0);
     createMask(mask, 40, 32, 24);
     mask.bytes[mask.index(20, 16, 12)] = 1;
