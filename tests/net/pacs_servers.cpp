@@ -1,5 +1,6 @@
 #include "pacs_servers.h"
 
+#include "net_test_util.h"
 #include "test_data.h"
 
 #include <algorithm>
@@ -27,18 +28,6 @@ namespace {
 
 constexpr int kStartTimeoutMs = 15000;
 constexpr const char* kDicomWebPlugin = "/usr/share/orthanc/plugins/libOrthancDicomWeb.so";
-
-uint16_t freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), len);
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
 
 // Whether a socket listens on the port, read from the kernel's table rather than by connecting:
 // dcmqrscp stops answering after a connection that closes without an association request.

@@ -4,26 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace nettest;
 
 namespace {
 
-// A loopback port nothing listens on.
-std::string closedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), len);
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return std::to_string(ntohs(addr.sin_port));
-}
+std::string closedPort() { return std::to_string(freePort()); }
 
 } // namespace
 
