@@ -4,6 +4,7 @@
 // resolution it settles at, and the memory of the grids. Run under a display (xvfb-run); mode names
 // as arguments ("MIP", "composite", ...) limit the frames to those modes.
 
+#include "load_average.h"
 #include "volume/ui/vr_renderer.h"
 #include "volume/vr_adaptive.h"
 
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     double build = 1e9;
     for (int i = 0; i < 3; ++i)
         build = std::min(build, seconds([&] { buildVrVolume(vol, series, message); }));
-    std::printf("build %d x %d x %d: %.2f s (best of 3)\n", vol.sizeX, vol.sizeY, vol.sizeZ, build);
+    std::printf("build %d x %d x %d: %.2f s (best of 3), load average %.1f\n", vol.sizeX, vol.sizeY,
+                vol.sizeZ, build, bench::loadAverage());
     {
         // Where the build's time goes: the passes again on the finished grid (resampling is the rest).
         VrVolume parts = vol;
@@ -159,8 +161,8 @@ int main(int argc, char** argv) {
         Cost tGl;
         for (int i = 0; i < 3; ++i) tGl = best(tGl, cost([&] { gl.render(k, kWidth, kHeight); }));
         const Cost tCpu = cost([&] { cpu.render(k, kWidth, kHeight); });
-        std::printf("still %-14s GL %.2f s (processor %.2f s)   CPU %.2f s (processor %.2f s)\n", m.name,
-                    tGl.wall, tGl.processor, tCpu.wall, tCpu.processor);
+        std::printf("still %-14s GL %.2f s (processor %.2f s)   CPU %.2f s (processor %.2f s)   load %.1f\n",
+                    m.name, tGl.wall, tGl.processor, tCpu.wall, tCpu.processor, bench::loadAverage());
     }
 
     // Dragging: 60 frames turning the camera, each at the adaptive resolution.
@@ -188,9 +190,10 @@ int main(int argc, char** argv) {
         int w, h;
         adaptive.size(kWidth, kHeight, w, h);
         std::printf("drag %-10s GL %.1f fps over the last 10 frames (%.1f over all 60, processor %.0f ms a "
-                    "frame), settled at %d x %d (scale %.2f)\n",
+                    "frame), settled at %d x %d (scale %.2f), load %.1f\n",
                     m.name, 10 / lastTen, frames / total,
-                    (processorSeconds() - processorBefore) * 1000 / frames, w, h, adaptive.scale());
+                    (processorSeconds() - processorBefore) * 1000 / frames, w, h, adaptive.scale(),
+                    bench::loadAverage());
     }
     return 0;
 }
