@@ -104,10 +104,11 @@ int main() {
     // A 200 x 150 x 100 box of soft tissue: exactly 3,000,000 voxels, the most a fill may add.
     Volume box;
     box.sizeX = 256, box.sizeY = 256, box.sizeZ = 120;
-    box.voxels.assign(box.voxelCount(), -1000);
+    std::vector<int16_t> boxValues(box.voxelCount(), -1000);
     for (int z = 10; z < 110; ++z)
         for (int y = 50; y < 200; ++y)
-            for (int x = 20; x < 220; ++x) box.voxels[size_t(x) + 256 * (size_t(y) + 256 * size_t(z))] = 40;
+            for (int x = 20; x < 220; ++x) boxValues[size_t(x) + 256 * (size_t(y) + 256 * size_t(z))] = 40;
+    setOwnedVoxels(box, std::move(boxValues));
     Mask boxMask;
     int64_t added = 0;
     const double flood = bestSeconds([&] {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,10 +44,30 @@ double residentMiB() {
     return -1;
 }
 
-// The MPR window's volume and mask, which the features' shared state keeps after the window closes.
+// Resident MiB of the mapping that holds p (/proc/self/smaps); 0 for null. Large buffers of the
+// volume state are mappings of their own.
+double residentMiBOf(const void* p) {
+    if (!p) return 0;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+            inside = at >= from && at < to;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::atof(line.c_str() + 4) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// What of the MPR window's volume copy and of the mask, which the features' shared state keeps
+// after the window closes, is in memory.
 double volumeStateMiB(const vel::VolumeWindows& vw) {
     const vel::VolumeState& s = vw.volume;
-    return double(s.volume.voxels.capacity() * sizeof(int16_t) + s.mask.bytes.capacity()) / (1024.0 * 1024.0);
+    return residentMiBOf(s.volume.ownedVoxels.data()) + residentMiBOf(s.mask.bytes.data());
 }
 
 // Runs events until `done` holds; false after a minute without it.

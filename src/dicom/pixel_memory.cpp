@@ -1,6 +1,14 @@
 #include "dicom/pixel_memory.h"
+#include "dicom/zeroed_memory.h"
 
+#include <cstdlib>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VEL_PIXELS_FROM_OPERATOR_NEW 1
@@ -13,9 +21,6 @@
 #ifndef VEL_PIXELS_FROM_OPERATOR_NEW
 #include <cstdint>
 #include <mimalloc.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #endif
 
 namespace vel {
@@ -25,6 +30,16 @@ namespace vel {
 // Sanitizer builds keep the buffers where the sanitizer watches them.
 void* allocatePixelMemory(size_t bytes) { return ::operator new(bytes); }
 void releasePixelMemory(void* p) noexcept { ::operator delete(p); }
+
+void* allocateZeroedMemory(size_t bytes) {
+    void* p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void releaseZeroedMemory(void* p, size_t) noexcept { std::free(p); }
+
+void returnFreedMemory() noexcept {}
 
 #else
 
@@ -54,6 +69,49 @@ void* allocatePixelMemory(size_t bytes) {
 }
 
 void releasePixelMemory(void* p) noexcept { mi_free(p); }
+
+namespace {
+
+constexpr size_t kZeroedFromSystem = size_t(1) << 20;
+
+} // namespace
+
+void* allocateZeroedMemory(size_t bytes) {
+#if defined(__linux__)
+    if (bytes >= kZeroedFromSystem) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+#elif defined(_WIN32)
+    if (bytes >= kZeroedFromSystem) {
+        void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+#endif
+    void* p = mi_calloc(bytes ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void releaseZeroedMemory(void* p, size_t bytes) noexcept {
+    if (!p) return;
+#if defined(__linux__)
+    if (bytes >= kZeroedFromSystem) {
+        munmap(p, bytes);
+        return;
+    }
+#elif defined(_WIN32)
+    if (bytes >= kZeroedFromSystem) {
+        VirtualFree(p, 0, MEM_RELEASE);
+        return;
+    }
+#endif
+    mi_free(p);
+}
+
+void returnFreedMemory() noexcept { mi_collect(true); }
 
 #endif
 

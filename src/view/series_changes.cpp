@@ -1,5 +1,6 @@
 #include "view/series_changes.h"
 
+#include "dicom/zeroed_memory.h"
 #include "volume/reformat_series.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
     v.switches.anonymised = true;
     v.measures.clearForLoad();
     v.series = std::move(list);
+    // The old pixels were mostly allocated by the load's parsers, threads that have ended.
+    returnFreedMemory();
     for (Series& s : v.series) s.id = 0;
     follow(v, viewport);
     v.view.currentSeries = 0;

@@ -2,6 +2,7 @@
 // The segmentation mask: one byte per voxel of the editing volume, bound to it by dimensions
 // only. Editing writes 0 and 1; imported files may bring other non-zero values, kept as they are.
 
+#include "dicom/zeroed_memory.h"
 #include "volume/volume.h"
 
 #include <cstdint>
@@ -20,12 +21,8 @@ template <typename T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(size_t n) {
-        void* p = std::calloc(n, sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    T* allocate(size_t n) { return static_cast<T*>(allocateZeroedMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releaseZeroedMemory(p, n * sizeof(T)); }
     template <typename U> void construct(U*) noexcept {}
     template <typename U, typename... A> void construct(U* p, A&&... a) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);

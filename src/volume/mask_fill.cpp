@@ -23,7 +23,7 @@ template <typename Visit> void forEachNeighbour(const Volume& v, size_t index, V
 }
 
 float huOf(const Volume& v, size_t index) {
-    return modalityValue(float(v.voxels[index]), v.rescaleSlope, v.rescaleIntercept);
+    return modalityValue(float(v.valueAt(index)), v.rescaleSlope, v.rescaleIntercept);
 }
 
 bool isAir(const Volume& v, size_t index) { return huOf(v, index) < kAirThresholdHu; }

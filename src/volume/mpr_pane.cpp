@@ -72,18 +72,23 @@ void renderMprPlane(const Volume& volume, const Mask& mask, MprPlane plane, cons
                                    a.through == 0   ? volume.sizeX - 1
                                    : a.through == 1 ? volume.sizeY - 1
                                                     : volume.sizeZ - 1);
-    const size_t base = size_t(cut) * strideOf(volume, a.through);
+    // The across axis is always in the slice's plane; the down axis or the cut picks the slice.
+    const size_t sliceSize = volume.planeCount();
+    const size_t base = a.through == 2 ? 0 : size_t(cut) * strideOf(volume, a.through);
     const std::vector<size_t> cols = axisOffsets(mprAcross(volume, plane, width), strideOf(volume, a.across));
-    const std::vector<size_t> rows = axisOffsets(mprDown(volume, plane, height), strideOf(volume, a.down));
-    const int16_t* voxels = volume.voxels.data();
+    const std::vector<size_t> rows =
+        axisOffsets(mprDown(volume, plane, height), a.down == 2 ? 1 : strideOf(volume, a.down));
     const uint8_t* inside = maskIsBound(mask, volume) ? mask.bytes.data() : nullptr;
     for (int32_t i = 0; i < height; ++i) {
         uint32_t* line = out + size_t(i) * stride;
-        const size_t row = base + rows[size_t(i)];
+        const size_t z = a.through == 2 ? size_t(cut) : a.down == 2 ? rows[size_t(i)] : 0;
+        const size_t row = base + (a.down == 2 ? 0 : rows[size_t(i)]);
+        const int16_t* values = volume.voxels[z] + row;
+        const uint8_t* insideRow = inside ? inside + sliceSize * z + row : nullptr;
         for (int32_t j = 0; j < width; ++j) {
-            const size_t at = row + cols[size_t(j)];
-            const uint8_t g = table.at(voxels[at]);
-            if (inside && inside[at])
+            const size_t at = cols[size_t(j)];
+            const uint8_t g = table.at(values[at]);
+            if (insideRow && insideRow[at])
                 line[j] = argb(uint8_t(int(0.45f * g + 38.5f)), uint8_t(int(0.45f * g + 121.0f)),
                                uint8_t(int(0.45f * g + 49.5f)));
             else

@@ -1,6 +1,8 @@
 #include "volume/volume_build.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vel {
 namespace {
@@ -14,16 +16,33 @@ bool slicesComplete(const Series& series, size_t sliceBytes) {
     return true;
 }
 
+// The slice's stored values as they lie in its pixel buffer: 16-bit little-endian samples read as
+// signed are exactly the values a copy would hold. Null where they cannot be read in place.
+const int16_t* valuesInPlace(const DicomImage& image) {
+    if constexpr (std::endian::native != std::endian::little) return nullptr;
+    const uint8_t* p = image.pixels.data();
+    return reinterpret_cast<uintptr_t>(p) % alignof(int16_t) == 0 ? reinterpret_cast<const int16_t*>(p)
+                                                                  : nullptr;
+}
+
 void fillVoxels(Volume& volume, const Series& series, const std::vector<OrderedSlice>& slices) {
-    const size_t plane = size_t(volume.sizeX) * size_t(volume.sizeY);
-    volume.voxels.assign(plane * slices.size(), 0);
+    const size_t plane = volume.planeCount();
     volume.sliceOfImage.assign(series.images.size(), -1);
+    volume.voxels.assign(slices.size(), nullptr);
+    bool inPlace = true;
     for (size_t z = 0; z < slices.size(); ++z) {
         const DicomImage& im = series.images[slices[z].imageIndex];
         volume.sliceOfImage[slices[z].imageIndex] = int32_t(z);
-        int16_t* out = volume.voxels.data() + plane * z;
-        for (size_t i = 0; i < plane; ++i) out[i] = storedSample(im, i);
+        volume.voxels[z] = valuesInPlace(im);
+        inPlace = inPlace && volume.voxels[z];
     }
+    if (inPlace) return;
+    std::vector<int16_t> values(plane * slices.size());
+    for (size_t z = 0; z < slices.size(); ++z) {
+        const DicomImage& im = series.images[slices[z].imageIndex];
+        for (size_t i = 0; i < plane; ++i) values[plane * z + i] = storedSample(im, i);
+    }
+    setOwnedVoxels(volume, std::move(values));
 }
 
 } // namespace
@@ -41,14 +60,14 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     const DicomImage& slice0 = series.images[slices.front().imageIndex];
     // Checked before anything changes, so a short slice costs only the old voxels.
     if (!slicesComplete(series, size_t(first.columns) * first.rows * 2)) {
-        volume.voxels = {};
+        releaseVoxels(volume);
         message = kMsgShortPixels;
         return false;
     }
     volume.sizeX = int32_t(first.columns);
     volume.sizeY = int32_t(first.rows);
     volume.sizeZ = int32_t(slices.size());
-    volume.voxels = {};
+    releaseVoxels(volume);
     fillVoxels(volume, series, slices);
     volume.rescaleSlope = slice0.rescaleSlope;
     volume.rescaleIntercept = slice0.rescaleIntercept;

@@ -291,6 +291,73 @@ TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
     EXPECT_EQ(status(), "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
 }
 
+// Every stored value of the volume, in voxel order.
+std::vector<int16_t> allVoxels(const Volume& v) {
+    std::vector<int16_t> out;
+    for (int32_t z = 0; z < v.sizeZ; ++z)
+        for (int32_t y = 0; y < v.sizeY; ++y)
+            for (int32_t x = 0; x < v.sizeX; ++x) out.push_back(voxelAt(v, x, y, z));
+    return out;
+}
+
+// The volume reads the loaded series' pixels in place. An MPR window open across a new load keeps
+// showing its volume from a copy made before the old pixels went, and keeps the mask.
+TEST_F(MaskWindowTest, MprWindowOpenAcrossALoadKeepsItsVolumeAndMask) {
+    watch_.stop(); // it would close the MPR window
+    run(cmd::kMprWindow);
+    ASSERT_TRUE(vw().mpr);
+    ASSERT_TRUE(vs().volume.borrowsPixels());
+    const std::vector<int16_t> before = allVoxels(vs().volume);
+    paintSphere(vs().mask, vs().volume, 10, 10, 5, 2, 1);
+    const uint64_t painted = vs().mask.count;
+
+    window_->loadPaths({testing_support::daikonSeries()});
+    testing_support::waitForReformats(*window_);
+    ASSERT_TRUE(vw().mpr);
+    EXPECT_FALSE(vs().volume.borrowsPixels());
+    EXPECT_EQ(allVoxels(vs().volume), before);
+    EXPECT_TRUE(maskIsBound(vs().mask, vs().volume));
+    EXPECT_EQ(vs().mask.count, painted);
+    vw().mpr->repaint();
+    EXPECT_FALSE(vw().mpr->grab().toImage().isNull());
+
+    // Opened again on the new series, it reads that series in place once more.
+    run(cmd::kMprWindow);
+    EXPECT_TRUE(vs().volume.borrowsPixels());
+    EXPECT_EQ(allVoxels(vs().volume), before);
+    EXPECT_EQ(vs().mask.count, painted);
+    delete vw().mpr.data();
+}
+
+// Without an MPR window (the volume the main window's mask editing built) a load drops the values
+// as closing the window does: the sizes and the mask stay, and the next fill builds them again.
+TEST_F(MaskWindowTest, ALoadDropsTheMaskEditingVolumeButKeepsTheMask) {
+    editOn();
+    ASSERT_TRUE(vs().volume.borrowsPixels());
+    const Volume& v = vs().volume;
+    const int32_t sizes[3] = {v.sizeX, v.sizeY, v.sizeZ};
+    paintSphere(vs().mask, vs().volume, 10, 10, 5, 2, 1);
+    const uint64_t painted = vs().mask.count;
+
+    window_->loadPaths({testing_support::daikonSeries()});
+    testing_support::waitForReformats(*window_);
+    EXPECT_FALSE(v.hasVoxels());
+    EXPECT_FALSE(v.borrowsPixels());
+    EXPECT_EQ(v.sizeX, sizes[0]);
+    EXPECT_EQ(v.sizeY, sizes[1]);
+    EXPECT_EQ(v.sizeZ, sizes[2]);
+    EXPECT_TRUE(maskIsBound(vs().mask, v));
+    EXPECT_EQ(vs().mask.count, painted);
+
+    run(ctx::kMaskFill);
+    ASSERT_TRUE(vs().edit.floodArmed);
+    const PaneGeometry g = pane(view().activePane);
+    ASSERT_TRUE(g.image);
+    stroke(screenOf(g, 2, 2));
+    EXPECT_TRUE(v.borrowsPixels());
+    EXPECT_FALSE(vs().edit.floodArmed);
+}
+
 } // namespace
 
 namespace {

@@ -116,7 +116,7 @@ TEST(MaskCommands, PanesPaintEraseAndFillThroughAcquiredAndReformatImages) {
     // Closing the MPR window releases the voxels: an armed fill builds them again.
     f.state.mask.bytes.assign(f.state.mask.bytes.size(), 0);
     f.state.mask.count = 0;
-    std::vector<int16_t>().swap(f.state.volume.voxels);
+    releaseVoxels(f.state.volume);
     f.state.edit.floodArmed = true;
     EXPECT_TRUE(editMaskAt(f.ctx, 0, 2, 5, 4, 40, 10));
     EXPECT_EQ(f.state.mask.count, 8u * 6u * 4u);

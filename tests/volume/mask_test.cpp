@@ -22,7 +22,9 @@ struct Scene {
         shape.rows = sy;
         shape.slices = sz;
         std::string message;
-        EXPECT_TRUE(buildVolume(volume, mask, view, makeSeries(shape, value), 0, 1, message)) << message;
+        const Series series = makeSeries(shape, value);
+        EXPECT_TRUE(buildVolume(volume, mask, view, series, 0, 1, message)) << message;
+        ownVoxels(volume); // the series goes here
     }
 };
 

@@ -26,7 +26,9 @@ Volume makeVolume(int columns, int rows, int slices, float step, float normalZ =
     Mask m;
     MprView view;
     std::string msg;
-    EXPECT_TRUE(buildVolume(v, m, view, makeSeries(shape, voxelId), 0, 1, msg)) << msg;
+    const Series series = makeSeries(shape, voxelId);
+    EXPECT_TRUE(buildVolume(v, m, view, series, 0, 1, msg)) << msg;
+    ownVoxels(v); // the series goes here
     return v;
 }
 

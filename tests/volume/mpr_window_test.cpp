@@ -606,6 +606,7 @@ TEST_F(MprWindowTest, EscClosesAndReleasesTheVoxelsButKeepsTheMask) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window_);
     EXPECT_TRUE(state_.volume.voxels.empty());
+    EXPECT_TRUE(state_.volume.ownedVoxels.empty());
     EXPECT_EQ(state_.volume.sizeX, 40);
     EXPECT_TRUE(maskIsBound(state_.mask, state_.volume));
     EXPECT_EQ(state_.mask.count, 33u);

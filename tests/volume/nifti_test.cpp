@@ -34,7 +34,9 @@ class NiftiTest : public ::testing::Test {
         shape.normalZ = normalZ;
         shape.columnCosineY = columnCosineY;
         std::string msg;
-        ASSERT_TRUE(buildVolume(volume_, mask_, view_, makeSeries(shape, voxelId), 0, 1, msg));
+        const Series series = makeSeries(shape, voxelId);
+        ASSERT_TRUE(buildVolume(volume_, mask_, view_, series, 0, 1, msg));
+        ownVoxels(volume_); // the series goes here
     }
 
     testing_support::TempDir tmp_{"veldor-nifti"};

@@ -152,8 +152,8 @@ TEST(MprPane, BitmapSizesFollowThePlaneAspect) {
         Mask m;
         MprView view;
         std::string msg;
-        ASSERT_TRUE(
-            buildVolume(v, m, view, makeSeries(shape, [](int, int, int) { return int16_t(0); }), 0, 1, msg));
+        const Series series = makeSeries(shape, [](int, int, int) { return int16_t(0); });
+        ASSERT_TRUE(buildVolume(v, m, view, series, 0, 1, msg));
         const MprImage img = renderMprPane(v, m, c.plane, view);
         EXPECT_EQ(img.width, 256);
         EXPECT_EQ(img.height, c.height);
@@ -171,9 +171,8 @@ TEST(MprPane, WindowsWithGammaAndTintsTheMask) {
     MprView view;
     std::string msg;
     // Column 0 holds 100, column 1 holds 300: a window of 200 +- 200 puts them at 0.25 and 0.75.
-    ASSERT_TRUE(buildVolume(v, m, view,
-                            makeSeries(shape, [](int x, int, int) { return int16_t(x ? 300 : 100); }), 200,
-                            400, msg));
+    const Series series = makeSeries(shape, [](int x, int, int) { return int16_t(x ? 300 : 100); });
+    ASSERT_TRUE(buildVolume(v, m, view, series, 200, 400, msg));
     view.cursor[2] = 0;
     m.bytes[1] = 1; // voxel (1, 0, 0)
     const MprImage img = renderMprPane(v, m, MprPlane::axial, view);
@@ -202,9 +201,8 @@ TEST(MprPane, FeetFirstShowsSliceZeroAtTheTopOfTheCoronalPane) {
         Mask m;
         MprView view;
         std::string msg;
-        ASSERT_TRUE(buildVolume(v, m, view,
-                                makeSeries(shape, [](int, int, int z) { return int16_t(z == 0 ? 1000 : 0); }),
-                                500, 1000, msg));
+        const Series series = makeSeries(shape, [](int, int, int z) { return int16_t(z == 0 ? 1000 : 0); });
+        ASSERT_TRUE(buildVolume(v, m, view, series, 500, 1000, msg));
         const MprImage img = renderMprPane(v, m, MprPlane::coronal, view);
         const bool topBright = img.rgba[0] == 255,
                    bottomBright = img.rgba[size_t(img.height - 1) * 256 * 4] == 255;

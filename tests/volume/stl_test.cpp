@@ -135,7 +135,8 @@ TEST_F(StlTest, SingleVoxelRegionGivesEightTrianglesIn484Bytes) {
     std::string msg;
     SeriesShape shape;
     shape.columns = shape.rows = shape.slices = 5;
-    ASSERT_TRUE(buildVolume(volume, mask, view, makeSeries(shape, voxelId), 0, 1, msg));
+    const Series series = makeSeries(shape, voxelId);
+    ASSERT_TRUE(buildVolume(volume, mask, view, series, 0, 1, msg));
     paintSphere(mask, volume, 2, 2, 2, 0, 0);
     mask.bytes[mask.index(2, 2, 2)] = 1;
     mask.count = 1;
@@ -167,7 +168,8 @@ TEST_F(StlTest, RegionGridNeedsABoundNonEmptyMaskOfTwoVoxelsPerSide) {
     std::string msg;
     SeriesShape flat;
     flat.rows = 1;
-    ASSERT_TRUE(buildVolume(volume, mask, view, makeSeries(flat, voxelId), 0, 1, msg));
+    const Series series = makeSeries(flat, voxelId);
+    ASSERT_TRUE(buildVolume(volume, mask, view, series, 0, 1, msg));
     EXPECT_FALSE(buildRegionStlGrid(mask, volume)); // empty
     paintSphere(mask, volume, 1, 0, 1, 1, 1);
     EXPECT_FALSE(buildRegionStlGrid(mask, volume)); // one row only
@@ -251,7 +253,8 @@ TEST_F(StlTest, SurfacesReachingTheFacesAreClosed) {
     Mask mask;
     MprView view;
     std::string msg;
-    ASSERT_TRUE(buildVolume(volume, mask, view, makeSeries(shape, voxelId), 0, 1, msg));
+    const Series series = makeSeries(shape, voxelId);
+    ASSERT_TRUE(buildVolume(volume, mask, view, series, 0, 1, msg));
     paintSphere(mask, volume, 0, 0, 0, 4, 1);
     std::vector<StlVertex> region;
     ASSERT_GT(extractClosedSurface(*buildRegionStlGrid(mask, volume), 0.5f, 0, region), 0u);

@@ -42,8 +42,10 @@ void openMpr(MainWindow& w, VolumeWindows& vw) {
         wc = vs.paneView[size_t(vs.activePane)].wc;
         ww = vs.paneView[size_t(vs.activePane)].ww;
     }
-    openMprWindow(vw.mpr, vw.volume, vw.prompts, v.series[size_t(s)], wc, ww,
-                  [&w](MprWindow& mpr) { mpr.maskChanged = [&w] { w.repaintViewport(); }; });
+    openMprWindow(vw.mpr, vw.volume, vw.prompts, v.series[size_t(s)], wc, ww, [&w](MprWindow& mpr) {
+        mpr.maskChanged = [&w] { w.repaintViewport(); };
+        returnMemoryWhenGone(mpr);
+    });
     paintVolumeWindowsInTheme(vw);
 }
 
@@ -60,7 +62,10 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     makeReformats(w, source);
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
     embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, vw.prompts,
-                  v.series[size_t(source)], true, [](VrWindow& vr) { vr.setToolbar(makeVrToolbar(vr)); });
+                  v.series[size_t(source)], true, [](VrWindow& vr) {
+                      vr.setToolbar(makeVrToolbar(vr));
+                      returnMemoryWhenGone(vr);
+                  });
     paintVolumeWindowsInTheme(vw);
     w.refreshShell();
 }
@@ -96,6 +101,18 @@ void installBackgroundReformats(FeatureContext& ctx) {
     ctx.featureState<BackgroundReformatsInstalled>().viewer = &v;
 }
 
+// The editing volume reads the series' pixels in place. Before they go, an open MPR window keeps
+// showing its volume from a copy; otherwise the values are dropped as closing the window drops them
+// (the sizes stay, so the mask stays bound, and the next use rebuilds them).
+void unhookVolumeFromPixels(VolumeWindows& vw) {
+    Volume& volume = vw.volume.volume;
+    if (!volume.borrowsPixels()) return;
+    if (vw.mpr)
+        ownVoxels(volume);
+    else
+        releaseVoxels(volume);
+}
+
 } // namespace
 
 void registerMprFeature(FeatureContext& ctx) {
@@ -103,6 +120,7 @@ void registerMprFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
     MainWindow& w = ctx.window;
     VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    w.viewer().beforePixelsGo.push_back([&vw] { unhookVolumeFromPixels(vw); });
     t.add(row(cmd::kMpr, {}, [&w] { showMenu(w.dispatcher(), cmd::kMpr, w.buttonMenuPoint(cmd::kMpr)); }));
     for (int id : {cmd::kMprWindow, cmd::kMprThreePlanes}) t.add(row(id, {}, [&w, &vw] { openMpr(w, vw); }));
     const std::pair<int, ReformatPlane> planes[] = {{cmd::kCoronal, ReformatPlane::coronal},

@@ -21,6 +21,7 @@ void registerVolume3dFeature(FeatureContext& ctx) {
                      [](VrWindow& window) {
                          window.setToolbar(makeVrToolbar(window));
                          attachCfdViewer(window);
+                         returnMemoryWhenGone(window);
                      });
         paintVolumeWindowsInTheme(vw);
     }));

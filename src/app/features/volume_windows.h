@@ -4,6 +4,7 @@
 // self-test answers them in place of the user).
 
 #include "app/theme.h"
+#include "dicom/zeroed_memory.h"
 #include "volume/ui/mpr_window.h"
 #include "volume/ui/vr_window.h"
 #include "volume/ui/window_prompts.h"
@@ -28,6 +29,12 @@ struct VolumeWindows {
     }
     ~VolumeWindows() { waitForVrBuilds(); }
 };
+
+// A closed volume window's grids were built on worker threads that have ended: once it is gone,
+// their memory goes back to the system.
+inline void returnMemoryWhenGone(QObject& window) {
+    QObject::connect(&window, &QObject::destroyed, [] { returnFreedMemory(); });
+}
 
 // Paints the open volume windows in the current theme; after every open and every theme change.
 inline void paintVolumeWindowsInTheme(VolumeWindows& vw) {

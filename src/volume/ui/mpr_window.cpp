@@ -102,7 +102,7 @@ void MprWindow::closeEvent(QCloseEvent* e) {
     status_.clear();
     if (toolbar_.setPressed) toolbar_.setPressed(mpr::kMeasureButton, false);
     // The sizes, spacing and flips stay, so the mask stays bound to them.
-    std::vector<int16_t>().swap(state_.volume.voxels);
+    releaseVoxels(state_.volume);
     e->accept();
 }
 

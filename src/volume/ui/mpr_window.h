@@ -166,5 +166,8 @@ class MprWindow final : public QWidget {
 bool openMprWindow(QPointer<MprWindow>& window, VolumeState& state, WindowPrompts& prompts,
                    const Series& series, float windowCenter, float windowWidth,
                    const std::function<void(MprWindow&)>& setUp);
+// The volume reads the series' pixels in place: a temporary series would leave it dangling.
+bool openMprWindow(QPointer<MprWindow>&, VolumeState&, WindowPrompts&, const Series&&, float, float,
+                   const std::function<void(MprWindow&)>&) = delete;
 
 } // namespace vel
