@@ -98,7 +98,7 @@ TEST_F(TextureCache, ImagesBeyondTheBudgetShowTheirOwnPixelsAfterEviction) {
     for (int i = 1; i < kSlices; ++i) {
         runCommand(window->dispatcher(), cmd::kNextImage);
         viewport()->repaint(); // drawn now, not coalesced with the next step
-        if (i % 37 == 0) EXPECT_LT(differingShare(), kTolerated) << "image " << i;
+        if (i % 37 == 0) { EXPECT_LT(differingShare(), kTolerated) << "image " << i; }
     }
     EXPECT_LT(differingShare(), kTolerated) << "last image";
     // Back to the start: these come back as new textures while others go.
