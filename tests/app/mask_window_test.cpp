@@ -16,6 +16,7 @@
 #include "volume/ui/mask_editing.h"
 
 #include "volume/fake_prompts.h"
+#include "volume/volume_values.h"
 #include "window_test.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ namespace {
 using namespace vel;
 namespace ctx = vel::ctx;
 using testing_support::mouse;
+using volume_test::allVoxels;
 
 class MaskWindowTest : public testing_support::LoadedWindowTest {
   protected:
@@ -289,15 +291,6 @@ TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
     testing_support::key(vp(), Qt::Key_B);
     EXPECT_TRUE(vs().edit.editMode);
     EXPECT_EQ(status(), "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
-}
-
-// Every stored value of the volume, in voxel order.
-std::vector<int16_t> allVoxels(const Volume& v) {
-    std::vector<int16_t> out;
-    for (int32_t z = 0; z < v.sizeZ; ++z)
-        for (int32_t y = 0; y < v.sizeY; ++y)
-            for (int32_t x = 0; x < v.sizeX; ++x) out.push_back(voxelAt(v, x, y, z));
-    return out;
 }
 
 // The volume reads the loaded series' pixels in place. An MPR window open across a new load keeps

@@ -3,6 +3,7 @@
 #include "net/pdu.h"
 #include "net/services.h"
 #include "net/uids.h"
+#include "net_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -183,13 +184,5 @@ TEST(Connect, GivesUpAfterTheConnectTimeout) {
 }
 
 TEST(Connect, NothingListeningFailsAtOnce) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&addr), len);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(probe);
-    EXPECT_EQ(echoServer("127.0.0.1", ntohs(addr.sin_port), "X", "", kFast), kAssociationFailed);
+    EXPECT_EQ(echoServer("127.0.0.1", freePort(), "X", "", kFast), kAssociationFailed);
 }

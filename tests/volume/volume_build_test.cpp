@@ -1,5 +1,6 @@
 #include "synthetic_series.h"
 #include "volume/volume_build.h"
+#include "volume_values.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,6 @@ std::unique_ptr<Built> build(Series series) {
     b->series = std::move(series);
     b->ok = buildVolume(b->volume, b->mask, b->view, b->series, 40, 400, b->message);
     return b;
-}
-
-// Every stored value in voxel order.
-std::vector<int16_t> allVoxels(const Volume& v) {
-    std::vector<int16_t> out;
-    for (int32_t z = 0; z < v.sizeZ; ++z)
-        for (int32_t y = 0; y < v.sizeY; ++y)
-            for (int32_t x = 0; x < v.sizeX; ++x) out.push_back(voxelAt(v, x, y, z));
-    return out;
 }
 
 } // namespace
