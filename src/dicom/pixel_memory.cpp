@@ -39,6 +39,7 @@ void* allocateZeroedMemory(size_t bytes) {
 
 void releaseZeroedMemory(void* p, size_t) noexcept { std::free(p); }
 
+// The sanitizer build allocates with operator new: no allocator of ours holds freed memory back.
 void returnFreedMemory() noexcept {}
 
 #else
