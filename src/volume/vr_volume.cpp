@@ -455,6 +455,8 @@ bool refreshRegion(VrVolume& vol, const Mask& mask) {
         return had;
     }
     vol.region.assign(vol.voxelCount(), 0);
+    // An empty mask is not read: its untouched pages would become resident for nothing.
+    if (mask.count == 0) return true;
     forEachRowParallel(vol.sizeZ, [&](int k) {
         const int32_t mz = std::min(int32_t(double(mask.sizeZ) / vol.sizeZ * k), mask.sizeZ - 1);
         for (int32_t j = 0; j < vol.sizeY; ++j) {

@@ -380,6 +380,7 @@ TEST(VrRegion, FollowsTheMaskGenerationByNearestVoxel) {
     EXPECT_EQ(std::count(vol.region.begin(), vol.region.end(), 255), 0);
     EXPECT_FALSE(refreshRegion(vol, mask)); // same generation: nothing to do
     mask.bytes[mask.index(6, 2, 1)] = 1;    // VR voxel (3, 1, 1)
+    ++mask.count;                           // as every mask edit keeps them
     ++mask.generation;
     EXPECT_TRUE(refreshRegion(vol, mask));
     EXPECT_EQ(vol.region[size_t((1 * 2 + 1) * 4 + 3)], 255);
