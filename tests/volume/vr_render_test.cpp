@@ -50,6 +50,14 @@ struct Frame {
 
 constexpr int kMip = 8, kMinIp = 10, kXray = 11, kIso = 12;
 
+// The CPU twin's whole kW x kH frame of `vol`, drawn with the constants `k`.
+std::vector<uint32_t> cpuFrame(const VrVolume& vol, const VrTransfer& transfer, const VrSlice& slice,
+                               const RenderConstants& k) {
+    std::vector<uint32_t> out(size_t(kW) * kH);
+    renderVrCpu({vol, transfer, slice}, k, kW, kH, out.data(), kW, 0, kH);
+    return out;
+}
+
 bool near(const Vec3& a, const Vec3& b, float tol) {
     for (size_t i = 0; i < 3; ++i)
         if (std::fabs(a[i] - b[i]) > tol) return false;
@@ -220,10 +228,7 @@ TEST(VrRender, StoppingPastTheExitFaceChangesNoPixel) {
             f.settings.isoIndex = 1;
             const RenderConstants k =
                 makeRenderConstants(f.settings, f.camera, vol, f.transfer, f.slice, kW, kH);
-            std::vector<uint32_t> stopped(kW * kH), full(kW * kH);
-            renderVrCpu({vol, f.transfer, f.slice}, k, kW, kH, stopped.data(), kW, 0, kH);
-            renderVrCpu({unbounded, f.transfer, f.slice}, k, kW, kH, full.data(), kW, 0, kH);
-            EXPECT_EQ(stopped, full);
+            EXPECT_EQ(cpuFrame(vol, f.transfer, f.slice, k), cpuFrame(unbounded, f.transfer, f.slice, k));
         }
     }
 }
@@ -257,10 +262,8 @@ TEST(VrRender, MipSkippingSamplesBelowTheRunningMaximumChangesNoPixel) {
                 rotateByDrag(f.camera, view < 6 ? 33 : 90, view < 6 ? 27 : -70);
                 const RenderConstants k =
                     makeRenderConstants(f.settings, f.camera, vol, f.transfer, f.slice, kW, kH);
-                std::vector<uint32_t> skipped(kW * kH), full(kW * kH);
-                renderVrCpu({vol, f.transfer, f.slice}, k, kW, kH, skipped.data(), kW, 0, kH);
-                renderVrCpu({everySample, f.transfer, f.slice}, k, kW, kH, full.data(), kW, 0, kH);
-                EXPECT_EQ(skipped, full);
+                EXPECT_EQ(cpuFrame(vol, f.transfer, f.slice, k),
+                          cpuFrame(everySample, f.transfer, f.slice, k));
             }
     }
 }
@@ -319,10 +322,8 @@ TEST(VrRender, MipAndMinIpEndingAndCoastingChangeNoPixel) {
                     toTheEnd.flatBelow = -1;
                     const RenderConstants k =
                         makeRenderConstants(f.settings, f.camera, vol, f.transfer, f.slice, kW, kH);
-                    std::vector<uint32_t> fast(kW * kH), full(kW * kH);
-                    renderVrCpu({vol, f.transfer, f.slice}, k, kW, kH, fast.data(), kW, 0, kH);
-                    renderVrCpu({everySample, toTheEnd, f.slice}, k, kW, kH, full.data(), kW, 0, kH);
-                    EXPECT_EQ(fast, full);
+                    const std::vector<uint32_t> full = cpuFrame(everySample, toTheEnd, f.slice, k);
+                    EXPECT_EQ(cpuFrame(vol, f.transfer, f.slice, k), full);
                     EXPECT_GE(std::set<uint32_t>(full.begin(), full.end()).size(), 2u);
                 }
         }

@@ -24,6 +24,17 @@ Series huSeries(int columns, int rows, int slices, const VoxelFn& fn) {
     return makeSeries(shape, fn);
 }
 
+// A density grid of the given sides whose byte at voxel index i is fill(i).
+VrVolume densityGrid(const std::array<int32_t, 3>& size, uint8_t (*fill)(size_t)) {
+    VrVolume vol;
+    vol.sizeX = size[0];
+    vol.sizeY = size[1];
+    vol.sizeZ = size[2];
+    vol.density.resize(vol.voxelCount());
+    for (size_t i = 0; i < vol.density.size(); ++i) vol.density[i] = fill(i);
+    return vol;
+}
+
 uint8_t byteOf(double hu) { return uint8_t(std::clamp(hu + 1000.0, 0.0, 3500.0) * 255.0 / 3500.0); }
 
 } // namespace
@@ -227,13 +238,9 @@ TEST(VrGradient, NormalsPointTowardsLowerDensity) {
 // partial and whose lines are one or two long.
 TEST(VrGradient, GridMatchesTheCellMeansFilteredAndDifferenced) {
     for (const auto& size : std::vector<std::array<int32_t, 3>>{{37, 20, 9}, {300, 7, 5}, {2, 1, 261}}) {
-        VrVolume vol;
-        vol.sizeX = size[0];
-        vol.sizeY = size[1];
-        vol.sizeZ = size[2];
-        vol.density.resize(vol.voxelCount());
-        for (size_t i = 0; i < vol.density.size(); ++i)
-            vol.density[i] = uint8_t((uint32_t(i) * 2654435761u >> 24) % 64 + (i % 97 < 40 ? 150 : 0));
+        VrVolume vol = densityGrid(size, [](size_t i) {
+            return uint8_t((uint32_t(i) * 2654435761u >> 24) % 64 + (i % 97 < 40 ? 150 : 0));
+        });
         ASSERT_TRUE(buildGradientGrid(vol));
         const int r = std::max({size[0], size[1], size[2]}) > 256 ? 2 : 1;
         const int g[3] = {(size[0] + r - 1) / r, (size[1] + r - 1) / r, (size[2] + r - 1) / r};
@@ -315,13 +322,7 @@ TEST(VrBricks, MinimumAndMaximumOfPartialBricks) {
 // grids whose sides are and are not multiples of the brick side, at points inside and beyond the box.
 TEST(VrBricks, ReachCoversEveryVoxelASampleInTheBrickReads) {
     for (const auto& size : std::vector<std::array<int32_t, 3>>{{32, 32, 16}, {45, 37, 29}, {17, 5, 33}}) {
-        VrVolume vol;
-        vol.sizeX = size[0];
-        vol.sizeY = size[1];
-        vol.sizeZ = size[2];
-        vol.density.resize(vol.voxelCount());
-        for (size_t i = 0; i < vol.density.size(); ++i)
-            vol.density[i] = uint8_t(uint32_t(i) * 2654435761u >> 24);
+        VrVolume vol = densityGrid(size, [](size_t i) { return uint8_t(uint32_t(i) * 2654435761u >> 24); });
         buildBrickGrid(vol);
         ASSERT_EQ(vol.brickReach.size(), vol.bricks.size() / 2);
         const int32_t counts[3] = {vol.brickX, vol.brickY, vol.brickZ};
