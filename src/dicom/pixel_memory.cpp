@@ -19,6 +19,7 @@
 #endif
 
 #ifndef VEL_PIXELS_FROM_OPERATOR_NEW
+#include <atomic>
 #include <cstdint>
 #include <mimalloc.h>
 #endif
@@ -41,6 +42,8 @@ void releaseZeroedMemory(void* p, size_t) noexcept { std::free(p); }
 
 // The sanitizer build allocates with operator new: no allocator of ours holds freed memory back.
 void returnFreedMemory() noexcept {}
+ReturnFreedMemory::ReturnFreedMemory() = default;
+ReturnFreedMemory::~ReturnFreedMemory() = default;
 
 #else
 
@@ -113,6 +116,24 @@ void releaseZeroedMemory(void* p, size_t bytes) noexcept {
 }
 
 void returnFreedMemory() noexcept { mi_collect(true); }
+
+namespace {
+
+std::atomic<int> releasesRunning{0};
+long keptDelay = 0;
+
+} // namespace
+
+ReturnFreedMemory::ReturnFreedMemory() {
+    if (releasesRunning.fetch_add(1) != 0) return;
+    keptDelay = mi_option_get(mi_option_decommit_delay);
+    mi_option_set(mi_option_decommit_delay, 0);
+}
+
+ReturnFreedMemory::~ReturnFreedMemory() {
+    returnFreedMemory();
+    if (releasesRunning.fetch_sub(1) == 1) mi_option_set(mi_option_decommit_delay, keptDelay);
+}
 
 #endif
 

@@ -17,4 +17,15 @@ void releaseZeroedMemory(void* p, size_t bytes) noexcept;
 // allocated it (a load's parsers, the volume builders) and another thread freed it.
 void returnFreedMemory() noexcept;
 
+// What is freed while one of these lives goes back to the system at once, and on its end
+// returnFreedMemory runs. For releasing a whole study: by default the allocator keeps a freed span
+// until its segment is next used, which a segment that held the old pixels may never be.
+class ReturnFreedMemory {
+public:
+    ReturnFreedMemory();
+    ~ReturnFreedMemory();
+    ReturnFreedMemory(const ReturnFreedMemory&) = delete;
+    ReturnFreedMemory& operator=(const ReturnFreedMemory&) = delete;
+};
+
 } // namespace vel

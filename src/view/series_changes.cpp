@@ -38,9 +38,10 @@ void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
     for (const auto& wait : v.beforePixelsGo) wait();
     v.switches.anonymised = true;
     v.measures.clearForLoad();
-    v.series = std::move(list);
-    // The old pixels were mostly allocated by the load's parsers, threads that have ended.
-    returnFreedMemory();
+    {
+        const ReturnFreedMemory release;
+        v.series = std::move(list);
+    }
     for (Series& s : v.series) s.id = 0;
     follow(v, viewport);
     v.view.currentSeries = 0;

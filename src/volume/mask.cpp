@@ -32,7 +32,9 @@ bool maskAt(const Mask& mask, int32_t x, int32_t y, int32_t z) {
 
 void clearMask(Mask& mask) {
     if (mask.bytes.empty() || mask.count == 0) return;
-    std::memset(mask.bytes.data(), 0, mask.bytes.size());
+    // Fresh zeroed memory rather than writing zeros: the painted pages go back to the system and
+    // no other page becomes resident.
+    mask.bytes = MaskBytes(mask.voxelCount());
     mask.count = 0;
     ++mask.generation;
 }

@@ -78,7 +78,8 @@ void renderMprPlane(const Volume& volume, const Mask& mask, MprPlane plane, cons
     const std::vector<size_t> cols = axisOffsets(mprAcross(volume, plane, width), strideOf(volume, a.across));
     const std::vector<size_t> rows =
         axisOffsets(mprDown(volume, plane, height), a.down == 2 ? 1 : strideOf(volume, a.down));
-    const uint8_t* inside = maskIsBound(mask, volume) ? mask.bytes.data() : nullptr;
+    // An empty mask is not read: its pages stay untouched, off the resident memory.
+    const uint8_t* inside = maskIsBound(mask, volume) && mask.count > 0 ? mask.bytes.data() : nullptr;
     for (int32_t i = 0; i < height; ++i) {
         uint32_t* line = out + size_t(i) * stride;
         const size_t z = a.through == 2 ? size_t(cut) : a.down == 2 ? rows[size_t(i)] : 0;

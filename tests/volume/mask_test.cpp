@@ -173,6 +173,22 @@ TEST(MaskRecord, ClearAndReplaceKeepCountAndGeneration) {
     EXPECT_FALSE(maskAt(s.mask, 1, 2, 0));
 }
 
+// Clearing takes fresh memory for the grid; small grids come from the allocator, large ones from the
+// system: both must read as all zero and stay bound.
+TEST(MaskRecord, ClearedGridIsZeroAndBoundAtEverySize) {
+    for (int side : {4, 128}) {
+        Scene s(side, side, side, zero);
+        paintSphere(s.mask, s.volume, side / 2, side / 2, side / 2, 2, 1);
+        ASSERT_GT(s.mask.count, 0u);
+        clearMask(s.mask);
+        EXPECT_TRUE(maskIsBound(s.mask, s.volume)) << side;
+        EXPECT_EQ(s.mask.bytes.size(), size_t(side) * side * side) << side;
+        EXPECT_TRUE(std::all_of(s.mask.bytes.begin(), s.mask.bytes.end(), [](uint8_t b) { return b == 0; }))
+            << side;
+        EXPECT_EQ(paintSphere(s.mask, s.volume, 1, 1, 1, 1, 1), 7) << side; // still editable
+    }
+}
+
 TEST(BrushState, RadiusIsClampedAndTheEraserImpliesTheBrush) {
     BrushState b;
     for (auto [in, out] : {std::pair{0, 1}, {-5, 1}, {64, 64}, {65, 64}, {10, 10}}) {

@@ -175,6 +175,7 @@ TEST(MprPane, WindowsWithGammaAndTintsTheMask) {
     ASSERT_TRUE(buildVolume(v, m, view, series, 200, 400, msg));
     view.cursor[2] = 0;
     m.bytes[1] = 1; // voxel (1, 0, 0)
+    m.count = 1;
     const MprImage img = renderMprPane(v, m, MprPlane::axial, view);
     ASSERT_EQ(img.height, 256);
     auto px = [&](int j, int i) { return &img.rgba[(size_t(i) * 256 + size_t(j)) * 4]; };
