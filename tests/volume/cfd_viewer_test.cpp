@@ -41,7 +41,7 @@ class CfdViewerWindow : public ::testing::Test {
         if (window) delete window.data();
     }
     VrWindow& open() {
-        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true,
+        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true,
                                  [](VrWindow& w) { attachCfdViewer(w); }));
         EXPECT_TRUE(waitFor([&] { return window && window->ready(); }, 60000));
         window->renderFullFrameNow();
@@ -57,6 +57,7 @@ class CfdViewerWindow : public ::testing::Test {
     VrSettings settings;
     Mask mask;
     FakePrompts prompts;
+    const Series phantom = vrPhantom(); // outlives the window: the build reads its pixels in place
     QPointer<VrWindow> window;
 };
 

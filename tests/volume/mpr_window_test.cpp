@@ -437,7 +437,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
         const char* reason;
     };
     const Bad bad[] = {
-        {"damaged.nii.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff garbage garbage", 28),
+        {"damaged.nii.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff garbage garbage", 26),
          "gzip: не удалось распаковать"},
         {"short.nii", std::string(100, 'x'), "NIfTI: файл короче 352 байт"},
     };

@@ -53,13 +53,14 @@ class VrWindowTest : public ::testing::Test {
     VrSettings settings;
     Mask mask;
     FakePrompts prompts;
+    const Series phantom = vrPhantom(); // outlives the window: the build reads its pixels in place
     QPointer<VrWindow> window;
 };
 
 } // namespace
 
 TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true));
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true));
     EXPECT_EQ(window->windowTitle(), "VELDOR VR");
     EXPECT_EQ(window->objectName(), "veldor_vr");
     EXPECT_EQ(window->size(), QSize(1100, 620));
@@ -72,7 +73,7 @@ TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
     EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), VrWindow::kToolbarHeight)), 0);
     // Opening again raises the same window.
     QPointer<VrWindow> same = window;
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(), true));
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true));
     EXPECT_EQ(window, same);
 }
 
@@ -91,7 +92,8 @@ TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
 }
 
 TEST_F(VrWindowTest, EscDuringTheBuildClosesWithoutAMessage) {
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, vrPhantom(300), true));
+    const Series large = vrPhantom(300);
+    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, large, true));
     testing_support::key(*window, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     testing_support::spin(50);
@@ -110,7 +112,7 @@ TEST_F(VrWindowTest, NothingActsBeforeTheVolumeIsReady) {
 }
 
 TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     // Views.
     for (int v = 0; v < 6; ++v) {
         w.runMenuItem(vr::kViewFirst + v);
@@ -174,7 +176,7 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
 }
 
 TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     const int expected[7] = {0, 1, 2, 10, 11, 12, 13};
     for (int i = 0; i < 7; ++i) {
         testing_support::key(w, Qt::Key_1 + i);
@@ -207,7 +209,7 @@ TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
 }
 
 TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     const QPoint start(300, 300);
     testing_support::press(w, start);
     testing_support::mouse(w, QEvent::MouseMove, start + QPoint(100, 0));
@@ -234,7 +236,7 @@ TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
 }
 
 TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     w.setMouseMode(VrWindow::MouseMode::measure);
     const QRect area = w.renderArea();
     const QPoint c = area.center();
@@ -253,7 +255,7 @@ TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
 }
 
 TEST_F(VrWindowTest, SnapshotsPngAndPrint) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     const fs::path folder = appData.path() / "VELDOR" / "vr-snaps";
     testing_support::key(w, Qt::Key_K);
     w.toolbarButton(vr::kSnapshotsButton)->click();
@@ -344,7 +346,7 @@ TEST_F(VrWindowTest, SettingsWindowKeepsOnDoneAndRestoresOnCancel) {
 }
 
 TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     bool seen = false;
     QTimer::singleShot(200, [&] {
         auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
@@ -360,7 +362,7 @@ TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
 // showing the same picture, moves, and takes snapshots.
 TEST_F(VrWindowTest, LostOpenGlContextHandsTheFramesToTheCpu) {
     openLogAt(appData.path());
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     if (!w.usesGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
     const int lit = litPixels(w.backBuffer(), w.renderArea());
     ASSERT_GT(lit, 100);
@@ -389,7 +391,7 @@ TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
     QWidget parent;
     parent.resize(500, 400);
     parent.show();
-    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, vrPhantom(), true));
+    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, phantom, true));
     EXPECT_EQ(settings.render.preset, 3);
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(window->geometry(), parent.rect());
@@ -404,7 +406,7 @@ TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
 
 TEST_F(VrWindowTest, PaintingTheFirstMaskVoxelShowsOnlyTheRegion) {
     settings.maskCountSeen = 0;
-    VrWindow& w = open(vrPhantom());
+    VrWindow& w = open(phantom);
     EXPECT_EQ(settings.regionMode, 0);
     createMask(mask, 40, 32, 24);
     mask.bytes[mask.index(20, 16, 12)] = 1;

@@ -237,4 +237,10 @@ bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& sett
                    WindowPrompts& prompts, const Series& series, bool background,
                    const std::function<void(VrWindow&)>& setUp = {});
 
+// A background build reads the series' pixels in place: a temporary series would leave it dangling.
+bool openVrWindow(QPointer<VrWindow>&, VrSettings&, const Mask*, WindowPrompts&, const Series&&, bool,
+                  const std::function<void(VrWindow&)>& = {}) = delete;
+bool embedVrWindow(QPointer<VrWindow>&, QWidget*, VrSettings&, const Mask*, WindowPrompts&, const Series&&, bool,
+                   const std::function<void(VrWindow&)>& = {}) = delete;
+
 } // namespace vel
