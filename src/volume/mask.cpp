@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vel {
 
@@ -33,8 +34,12 @@ bool maskAt(const Mask& mask, int32_t x, int32_t y, int32_t z) {
 void clearMask(Mask& mask) {
     if (mask.bytes.empty() || mask.count == 0) return;
     // Fresh zeroed memory rather than writing zeros: the painted pages go back to the system and
-    // no other page becomes resident.
-    mask.bytes = MaskBytes(mask.voxelCount());
+    // no other page becomes resident. Clearing never fails for want of memory: then zeros in place.
+    try {
+        mask.bytes = MaskBytes(mask.voxelCount());
+    } catch (const std::bad_alloc&) {
+        std::memset(mask.bytes.data(), 0, mask.bytes.size());
+    }
     mask.count = 0;
     ++mask.generation;
 }
