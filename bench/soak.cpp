@@ -66,7 +66,7 @@ double residentMiBOf(const void* p) {
 // What of the MPR window's volume copy and of the mask, which the features' shared state keeps
 // after the window closes, is in memory.
 double volumeStateMiB(const vel::VolumeWindows& vw) {
-    const vel::VolumeState& s = vw.volume;
+    const vel::VolumeState& s = vw.volumeState();
     return residentMiBOf(s.volume.ownedVoxels.data()) + residentMiBOf(s.mask.bytes.data());
 }
 

@@ -3,6 +3,7 @@
 // features' command rows change it. One instance, user-interface thread only; tests build their own.
 
 #include "view/viewer.h"
+#include "volume/volume_state.h"
 
 namespace vel {
 
@@ -17,6 +18,8 @@ struct ShellState {
 struct AppState {
     Viewer viewer; // series list, panes and view, display switches, sort, measurements, thumbnails
     ShellState shell;
+    // The editing volume and its mask, shared by the panes, the MPR and 3D windows and the case order.
+    VolumeState volume;
 };
 
 } // namespace vel

@@ -34,10 +34,10 @@ class MaskSelfTest {
   public:
     MaskSelfTest(MainWindow& w, VolumeWindows& vw, const std::filesystem::path& folder,
                  const SelfTestCheck& check)
-        : w_(w), vw_(vw), s_(vw.volume), folder_(folder), check_(check) {}
+        : w_(w), vw_(vw), s_(vw.volumeState()), folder_(folder), check_(check) {}
 
     void run() {
-        PromptsScripted scripted(vw_.prompts, prompts_);
+        PromptsScripted scripted(vw_.scriptablePrompts, prompts_);
         const MaskEditState edit = s_.edit;
         if (mprWindow()) panes();
         clearMask(s_.mask);

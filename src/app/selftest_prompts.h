@@ -22,7 +22,12 @@ class ScriptedPrompts final : public WindowPrompts {
 
     std::optional<std::filesystem::path> savePath(QWidget*, const FileFilter&) override { return next(); }
     std::optional<std::filesystem::path> openPath(QWidget*, const FileFilter&) override { return next(); }
+    bool confirmAnswer = false;
     void message(QWidget*, Icon, const QString&, const QString& text) override { lastMessage = text; }
+    bool confirm(QWidget*, const QString&, const QString& text) override {
+        lastMessage = text;
+        return confirmAnswer;
+    }
     bool print(QWidget*, const QImage& image, const QString& documentName, bool& cancelled) override {
         cancelled = pdf.empty();
         if (cancelled) return false;

@@ -98,18 +98,35 @@ void runViewsAndSwitches(VrWindow& w, const SelfTestCheck& check) {
         views = views && w.camera().view == v;
     }
     check("3D: standard views 1-6", views, "a view was not selected");
-    w.runMenuItem(vr::kRegionFirst + 2);
-    const bool colour = w.settings().regionMode == 2;
-    w.runMenuItem(vr::kRegionFirst + 0);
-    check("3D: region modes", colour && w.settings().regionMode == 0, "region mode not set");
-    w.toggleSlice();
-    const bool sliceOn = w.settings().sliceOn;
-    w.toggleSlice();
-    check("3D: slice on 3D switch", sliceOn && !w.settings().sliceOn, "slice display did not toggle");
     w.toolbarCommand(vr::kOrbitButton, {});
     const bool rotating = w.autoRotating();
     w.toolbarCommand(vr::kOrbitButton, {});
     check("3D: auto-rotation", rotating && !w.autoRotating(), "auto-rotation did not toggle");
+}
+
+// A ball painted into the session's mask: the region-only frame differs from the whole volume and
+// shows less of it; the mask is emptied again afterwards. Then V draws the main window's active slice.
+void runRegionAndSlice(VrWindow& w, VolumeHost& session, const SelfTestCheck& check) {
+    const QImage whole = fullFrame(w);
+    VolumeState& vs = session.volumeState();
+    bool painted = session.prepareVolume(&w);
+    if (painted) {
+        const Volume& v = vs.volume;
+        painted = paintSphere(vs.mask, v, v.sizeX / 2, v.sizeY / 2, v.sizeZ / 2, 20, 1) > 0;
+        session.maskChanged();
+    }
+    w.runMenuItem(vr::kRegionFirst + 1);
+    const QImage region = fullFrame(w);
+    w.runMenuItem(vr::kRegionFirst + 0);
+    check("3D: region shows the painted mask", painted && region != whole,
+          painted ? "the region frame equals the whole volume" : "no mask could be painted");
+    clearMask(vs.mask);
+    session.maskChanged();
+    w.toggleSlice();
+    const QImage slice = fullFrame(w);
+    w.toggleSlice();
+    const QImage after = fullFrame(w);
+    check("3D: slice on 3D drawn", slice != after, "V drew no slice into the frame");
 }
 
 // "Качество и палитра" from the settings menu: a coarser quality and another base palette each
@@ -245,7 +262,8 @@ void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, cons
         runModes(*w, check);
         runViewsAndSwitches(*w, check);
         ScriptedPrompts script;
-        PromptsScripted scripted(windows->prompts, script);
+        PromptsScripted scripted(windows->scriptablePrompts, script);
+        runRegionAndSlice(*w, *windows, check);
         runSettingsWindow(*w, check);
         runMeasuring(*w, check);
         runSnapshots(*w, script, folder, check);

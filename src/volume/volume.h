@@ -30,6 +30,7 @@ struct VolumeFields {
     bool flipY = false; // first image's column cosine y is negative
     bool flipZ = false; // first image's slice normal has a negative z
     std::string seriesUid;
+    uint64_t buildId = 0; // new with every build, so views cached from an earlier build are not reused
     std::vector<int32_t> sliceOfImage; // volume slice of each series image, -1 where none
 };
 

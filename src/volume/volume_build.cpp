@@ -1,5 +1,6 @@
 #include "volume/volume_build.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +78,8 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     volume.flipY = first.columnCosineY < 0;
     volume.flipZ = first.sliceNormal[2] < 0;
     volume.seriesUid = first.seriesUid;
+    static std::atomic<uint64_t> builds{0};
+    volume.buildId = ++builds;
 
     view.cursor[0] = volume.sizeX / 2;
     view.cursor[1] = volume.sizeY / 2;

@@ -36,11 +36,11 @@ class MaskWindowTest : public testing_support::LoadedWindowTest {
   protected:
     void TearDown() override {
         if (auto* vw = window_ ? window_->featureState<VolumeWindows>() : nullptr)
-            vw->prompts.target = &qtPrompts();
+            vw->scriptablePrompts.target = &qtPrompts();
         LoadedWindowTest::TearDown();
     }
     VolumeWindows& vw() { return *window_->featureState<VolumeWindows>(); }
-    VolumeState& vs() { return vw().volume; }
+    VolumeState& vs() { return vw().volumeState(); }
     QWidget& vp() { return *window_->viewport().widget(); }
     PaneGeometry pane(int p) {
         return paneGeometry(view(), state_.viewer.series, vp().width(), vp().height(), p);
@@ -229,7 +229,7 @@ TEST_F(MaskWindowTest, RadiusItemsSetTheBrush) {
 // refused and the mask stays as it was.
 TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
     volume_test::FakePrompts prompts;
-    vw().prompts.target = &prompts;
+    vw().scriptablePrompts.target = &prompts;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path saved = std::filesystem::path(dir.path().toStdString()) / "mask.nii.gz";
@@ -367,7 +367,7 @@ TEST(MaskWindowGl, BlackAndWhiteViewOnTheOpenGlViewport) {
     w.show();
     w.loadPaths({testing_support::daikonSeries()});
     ASSERT_TRUE(w.viewport().usesGl());
-    VolumeState& vs = w.featureState<VolumeWindows>()->volume;
+    VolumeState& vs = w.featureState<VolumeWindows>()->volumeState();
     runCommand(w.dispatcher(), ctx::kMaskPaint);
     ASSERT_TRUE(maskIsBound(vs.mask, vs.volume));
     runCommand(w.dispatcher(), ctx::kMaskPaint);

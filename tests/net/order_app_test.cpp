@@ -76,7 +76,7 @@ class OrderFeature : public testing::Test {
         EXPECT_TRUE(world_->leftovers().empty());
     }
 
-    VolumeState& volume() { return window_->featureState<VolumeWindows>()->volume; }
+    VolumeState& volume() { return window_->featureState<VolumeWindows>()->volumeState(); }
     std::string status() const { return window_->statusState().message.toStdString(); }
     void run(int id) {
         runCommand(window_->dispatcher(), id);

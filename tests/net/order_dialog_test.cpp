@@ -5,6 +5,8 @@
 
 #include "order_service.h"
 #include "qt_app.h"
+#include "volume/fake_prompts.h"
+#include "volume/series_host.h"
 
 #include "load/ini_file.h"
 #include "load/text_table.h"
@@ -56,6 +58,8 @@ class OrderDialogTest : public testing::Test {
         ASSERT_TRUE(writeOrderSettings(true, world_->service.url("/mask"), "", kKey));
         ASSERT_TRUE(ordertest::setFiftyVoxelMask(state_.mask, state_.volume));
         state_.edit.showContour = false;
+        host_.series = series_;
+        host_.state = state_;
         parent_ = std::make_unique<QWidget>();
         parent_->resize(900, 700);
         parent_->show();
@@ -67,7 +71,8 @@ class OrderDialogTest : public testing::Test {
     }
 
     OrderDialog& open(bool smartFill, const VolumeState& state = state_) {
-        dialog_ = new OrderDialog(parent_.get(), OrderColours{}, series_, state, smartFill);
+        host_.state = state;
+        dialog_ = new OrderDialog(parent_.get(), OrderColours{}, host_, smartFill);
         dialog_->warn = [this](const QString& caption, const QString& message) {
             warnings_.push_back(caption + " | " + message);
         };
@@ -86,6 +91,8 @@ class OrderDialogTest : public testing::Test {
     static std::unique_ptr<ordertest::OrderWorld> world_;
     static SeriesList series_;
     static VolumeState state_;
+    volume_test::FakePrompts prompts_;
+    volume_test::SeriesHost host_{prompts_};
     std::unique_ptr<QWidget> parent_;
     QPointer<OrderDialog> dialog_;
     std::vector<QString> warnings_;
@@ -172,6 +179,20 @@ TEST_F(OrderDialogTest, ServerFailuresShowInTheStatusAndLeaveTheDialogReady) {
         << d.status().toStdString();
 }
 
+// Smart fill builds the volume series when Send is pressed; a mask painted on another series goes
+// only after the user agrees: Cancel sends nothing and keeps the mask.
+TEST_F(OrderDialogTest, SmartFillAsksBeforeItDropsAMaskOfAnotherSeries) {
+    VolumeState otherSeries = state_;
+    otherSeries.volume.seriesUid = "1.2.3.999";
+    OrderDialog& d = open(true, otherSeries);
+    click(d, OrderDialog::sendRect().center());
+    EXPECT_FALSE(d.busy());
+    ASSERT_EQ(prompts_.questions.size(), 1u);
+    EXPECT_TRUE(warnings_.empty());
+    EXPECT_EQ(host_.state.mask.count, 50u);
+    EXPECT_EQ(host_.state.volume.seriesUid, "1.2.3.999");
+}
+
 TEST_F(OrderDialogTest, PackingRefusalsWarnAndSendNothing) {
     VolumeState otherSeries = state_;
     otherSeries.volume.seriesUid = "1.2.3.999";
@@ -183,8 +204,7 @@ TEST_F(OrderDialogTest, PackingRefusalsWarnAndSendNothing) {
         const char* key;
     };
     for (const Case& c :
-         {Case{&otherSeries, false, "orderNoSeries"}, Case{&otherSeries, true, "orderNoSeries"},
-          Case{&emptyMask, false, "orderNoMask"}}) {
+         {Case{&otherSeries, false, "orderNoSeries"}, Case{&emptyMask, false, "orderNoMask"}}) {
         SCOPED_TRACE(c.key);
         const size_t reports =
             std::distance(fs::directory_iterator(world_->reports.path()), fs::directory_iterator());
@@ -261,26 +281,26 @@ void sendFromTheOpenDialog(const std::string& url) {
 
 TEST_F(OrderDialogTest, SmartFillReplacesTheMaskAndTurnsTheContourOn) {
     sendFromTheOpenDialog(world_->service.url("/mask"));
-    const std::string status = order::openSmartFillDialog(parent_.get(), OrderColours{}, series_, state_);
+    const std::string status = order::openSmartFillDialog(parent_.get(), OrderColours{}, host_);
     EXPECT_EQ(status, std::string(lookupText("smGot")) + " 18 v.");
-    EXPECT_EQ(state_.mask.count, 18u);
-    EXPECT_TRUE(state_.edit.showContour);
+    EXPECT_EQ(host_.state.mask.count, 18u);
+    EXPECT_TRUE(host_.state.edit.showContour);
     // Smart fill keeps the order's address.
     EXPECT_EQ(readOrderSettings().url, world_->service.url("/submit"));
     EXPECT_EQ(iniRead(orderIniPath(), "order", "url_mask", "", 511), world_->service.url("/mask"));
 }
 
 TEST_F(OrderDialogTest, WrongSizeMaskIsRefusedAndTheMaskStays) {
-    const int32_t generation = state_.mask.generation;
-    const MaskBytes before = state_.mask.bytes;
+    const int32_t generation = host_.state.mask.generation;
+    const MaskBytes before = host_.state.mask.bytes;
     sendFromTheOpenDialog(world_->service.url("/maskbad"));
-    const std::string status = order::openSmartFillDialog(parent_.get(), OrderColours{}, series_, state_);
+    const std::string status = order::openSmartFillDialog(parent_.get(), OrderColours{}, host_);
     EXPECT_EQ(status.rfind(std::string(lookupText("orderFail")) + "  ", 0), 0u) << status;
     EXPECT_NE(status.find("не совпал"), std::string::npos) << status;
-    EXPECT_EQ(state_.mask.count, 50u);
-    EXPECT_EQ(state_.mask.generation, generation);
-    EXPECT_EQ(state_.mask.bytes, before);
-    EXPECT_FALSE(state_.edit.showContour);
+    EXPECT_EQ(host_.state.mask.count, 50u);
+    EXPECT_EQ(host_.state.mask.generation, generation);
+    EXPECT_EQ(host_.state.mask.bytes, before);
+    EXPECT_FALSE(host_.state.edit.showContour);
 }
 
 TEST_F(OrderDialogTest, ClosingBeforeTheMaskComesAppliesNothing) {
@@ -289,8 +309,8 @@ TEST_F(OrderDialogTest, ClosingBeforeTheMaskComesAppliesNothing) {
             if (auto* d = qobject_cast<OrderDialog*>(w); d && d->isVisible())
                 click(*d, d->headerCloseRect().center());
     });
-    EXPECT_EQ(order::openSmartFillDialog(parent_.get(), OrderColours{}, series_, state_), "");
-    EXPECT_EQ(state_.mask.count, 50u);
+    EXPECT_EQ(order::openSmartFillDialog(parent_.get(), OrderColours{}, host_), "");
+    EXPECT_EQ(host_.state.mask.count, 50u);
 }
 
 } // namespace

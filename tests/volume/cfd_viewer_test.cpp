@@ -4,6 +4,7 @@
 
 #include "fake_prompts.h"
 #include "qt_app.h"
+#include "series_host.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
 #include "test_data.h"
@@ -41,7 +42,7 @@ class CfdViewerWindow : public ::testing::Test {
         if (window) delete window.data();
     }
     VrWindow& open() {
-        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true,
+        EXPECT_TRUE(openVrWindow(window, settings, host, phantom, true,
                                  [](VrWindow& w) { attachCfdViewer(w); }));
         EXPECT_TRUE(waitFor([&] { return window && window->ready(); }, 60000));
         window->renderFullFrameNow();
@@ -55,8 +56,8 @@ class CfdViewerWindow : public ::testing::Test {
 
     testing_support::TempDir appData, packages;
     VrSettings settings;
-    Mask mask;
     FakePrompts prompts;
+    SeriesHost host{prompts};
     const Series phantom = vrPhantom(); // outlives the window: the build reads its pixels in place
     QPointer<VrWindow> window;
 };

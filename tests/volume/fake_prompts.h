@@ -19,6 +19,8 @@ class FakePrompts final : public vel::WindowPrompts {
     std::vector<Message> messages;
     std::vector<vel::FileFilter> asked;
     bool printAnswer = true;
+    std::deque<bool> confirmAnswers; // answers to the questions, in order; none: Cancel
+    std::vector<QString> questions;
     QImage printed;
 
     std::optional<std::filesystem::path> savePath(QWidget*, const vel::FileFilter& filter) override {
@@ -29,6 +31,13 @@ class FakePrompts final : public vel::WindowPrompts {
     }
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
+    }
+    bool confirm(QWidget*, const QString&, const QString& text) override {
+        questions.push_back(text);
+        if (confirmAnswers.empty()) return false;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
     }
     bool print(QWidget*, const QImage& image, const QString&, bool& cancelled) override {
         cancelled = !printAnswer;

@@ -5,6 +5,7 @@
 #include "fake_prompts.h"
 #include "load/text_table.h"
 #include "qt_app.h"
+#include "series_host.h"
 #include "shell_output.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
@@ -16,6 +17,8 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -91,9 +94,8 @@ class MprWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         qtApp();
-        series_ = makeSeries(ctShape(), phantom);
-        ASSERT_TRUE(openMprWindow(window_, state_, prompts_, series_, 40, 400,
-                                  [this](MprWindow& w) { w.sourceSeries = [this] { return &series_; }; }));
+        host_.series.push_back(makeSeries(ctShape(), phantom));
+        ASSERT_TRUE(openMprWindow(window_, host_));
         ASSERT_TRUE(window_);
         window_->resize(MprWindow::kWidth, MprWindow::kHeight);
         QApplication::processEvents();
@@ -105,9 +107,9 @@ class MprWindowTest : public ::testing::Test {
     QImage grab() { return w().grab().toImage(); }
 
     testing_support::TempDir tmp_{"veldor-mpr"};
-    Series series_;
-    VolumeState state_;
     FakePrompts prompts_;
+    SeriesHost host_{prompts_};
+    VolumeState& state_ = host_.state;
     QPointer<MprWindow> window_;
 };
 
@@ -134,12 +136,11 @@ TEST(MprWindowOpen, ASeriesThatCannotBuildGetsItsMessageAndNoWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Series series = makeSeries(ctShape(), phantom);
-        c.spoil(series);
-        VolumeState state;
         FakePrompts prompts;
+        SeriesHost host(prompts, {makeSeries(ctShape(), phantom)});
+        c.spoil(host.series[0]);
         QPointer<MprWindow> window;
-        EXPECT_FALSE(openMprWindow(window, state, prompts, series, 40, 400, {}));
+        EXPECT_FALSE(openMprWindow(window, host));
         EXPECT_FALSE(window);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].title, QStringLiteral("VELDOR MPR"));
@@ -155,11 +156,76 @@ TEST_F(MprWindowTest, OpensOnceWithTheEmptyMaskHintAndRebuildsForTheNextSeries) 
     MprWindow* first = window_.data();
     SeriesShape other = ctShape();
     other.uid = "9.9";
-    const Series second = makeSeries(other, phantom);
-    ASSERT_TRUE(openMprWindow(window_, state_, prompts_, second, 40, 400, {}));
+    host_.series.push_back(makeSeries(other, phantom));
+    host_.volumeSeries = 1;
+    ASSERT_TRUE(openMprWindow(window_, host_));
     EXPECT_EQ(window_.data(), first);
     EXPECT_EQ(state_.volume.seriesUid, "9.9");
     EXPECT_EQ(state_.mprView.cursor[0], 20);
+}
+
+// A second series of the same size: the open window shows its pixels, as a window opened on it alone
+// does (no plane cached from the first volume survives).
+TEST_F(MprWindowTest, ReopeningOnAnotherSeriesOfTheSameSizeShowsIt) {
+    const QImage first = grab();
+    SeriesShape other = ctShape();
+    other.uid = "9.9";
+    // The soft tissue brighter: every plane through the box looks different.
+    host_.series.push_back(makeSeries(other, [](int x, int y, int z) {
+        const int16_t v = phantom(x, y, z);
+        return int16_t(v == 50 ? 300 : v);
+    }));
+    host_.volumeSeries = 1;
+    ASSERT_TRUE(openMprWindow(window_, host_));
+    QApplication::processEvents();
+    const QImage second = grab();
+
+    FakePrompts prompts;
+    SeriesHost fresh(prompts, {host_.series[1]});
+    QPointer<MprWindow> reference;
+    ASSERT_TRUE(openMprWindow(reference, fresh));
+    reference->resize(MprWindow::kWidth, MprWindow::kHeight);
+    QApplication::processEvents();
+    for (MprPlane p : {MprPlane::axial, MprPlane::coronal, MprPlane::sagittal}) {
+        SCOPED_TRACE(int(p));
+        const QRect r(image(p).left, image(p).top, image(p).width, image(p).height);
+        EXPECT_NE(first.copy(r), second.copy(r));
+        const QImage ref = reference->grab().toImage().copy(r);
+        EXPECT_EQ(second.copy(r), ref);
+    }
+    delete reference.data();
+}
+
+// A painted mask is never thrown away without asking: Cancel keeps volume and mask, OK builds the
+// other series with an empty mask.
+TEST_F(MprWindowTest, AnotherSeriesAsksBeforeItDropsAPaintedMask) {
+    paintSphere(state_.mask, state_.volume, 10, 10, 5, 2, 1);
+    SeriesShape other = ctShape();
+    other.uid = "9.9";
+    host_.series.push_back(makeSeries(other, phantom));
+    host_.volumeSeries = 1;
+    EXPECT_FALSE(openMprWindow(window_, host_)); // no answer queued: Cancel
+    ASSERT_EQ(prompts_.questions.size(), 1u);
+    EXPECT_TRUE(prompts_.questions[0].contains(QStringLiteral("33")));
+    EXPECT_EQ(state_.volume.seriesUid, "1.2.3");
+    EXPECT_EQ(state_.mask.count, 33u);
+    prompts_.confirmAnswers.push_back(true);
+    EXPECT_TRUE(openMprWindow(window_, host_));
+    EXPECT_EQ(state_.volume.seriesUid, "9.9");
+    EXPECT_EQ(state_.mask.count, 0u);
+    EXPECT_TRUE(maskIsBound(state_.mask, state_.volume));
+}
+
+TEST_F(MprWindowTest, DroppedFilesGoToTheHost) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.dcm")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))});
+    const QPoint at = centreOf(image(MprPlane::axial));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w(), &drop);
+    EXPECT_EQ(host_.opened, (std::vector<fs::path>{"/tmp/a.dcm", "/tmp/b"}));
 }
 
 TEST_F(MprWindowTest, PlanesAreDrawnAtTheirPhysicalAspect) {
@@ -311,8 +377,7 @@ TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
 }
 
 TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
-    int changes = 0;
-    w().maskChanged = [&changes] { ++changes; };
+    const int& changes = host_.maskChanges;
     const QPoint c = centreOf(image(MprPlane::axial));
     testing_support::key(w(), Qt::Key_E); // no brush yet: nothing
     EXPECT_FALSE(state_.brush.eraserOn);
@@ -370,11 +435,11 @@ TEST(MprWindowLeak, ALeakingFillIsRolledBackAndSaysSo) {
     big.columns = 160;
     big.rows = 160;
     big.slices = 120; // 3,072,000 voxels of one value
-    const Series series = makeSeries(big, [](int, int, int) { return int16_t(40); });
-    VolumeState state;
     FakePrompts prompts;
+    SeriesHost host(prompts, {makeSeries(big, [](int, int, int) { return int16_t(40); })});
+    VolumeState& state = host.state;
     QPointer<MprWindow> window;
-    ASSERT_TRUE(openMprWindow(window, state, prompts, series, 40, 400, {}));
+    ASSERT_TRUE(openMprWindow(window, host));
     paintSphere(state.mask, state.volume, 5, 5, 5, 2, 1);
     const MaskBytes before = state.mask.bytes;
     window->runMenuItem(mpr::kFillWindow);
@@ -565,7 +630,7 @@ TEST_F(MprWindowTest, MenusListEveryItemWithItsMarks) {
 
 TEST_F(MprWindowTest, ThresholdExportDialogWritesAClosedSurface) {
     // The dialog's own rules, through the dialog object.
-    StlDialog dialog(&w(), series_, w().colours(), prompts_);
+    StlDialog dialog(&w(), host_.series[0], w().colours(), prompts_);
     EXPECT_EQ(dialog.threshold(), 300.0f);
     dialog.choosePreset(2);
     EXPECT_EQ(dialog.thresholdEdit().text(), QStringLiteral("-500"));
@@ -587,13 +652,13 @@ TEST_F(MprWindowTest, ThresholdExportDialogWritesAClosedSurface) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     expectClosedMesh(stl);
     // A threshold above everything gives no surface.
-    StlDialog empty(&w(), series_, w().colours(), prompts_);
+    StlDialog empty(&w(), host_.series[0], w().colours(), prompts_);
     empty.thresholdEdit().setText(QStringLiteral("2000"));
     prompts_.paths = {tmp_ / "none.stl"};
     empty.exportNow();
     EXPECT_EQ(prompts_.lastText(), QStringLiteral("Изоповерхность пуста — измените порог HU."));
     // A series of unequal slices is refused before the dialog opens.
-    Series uneven = series_;
+    Series uneven = host_.series[0];
     uneven.images[3].rows = 2;
     openStlDialog(&w(), uneven, w().colours(), prompts_);
     EXPECT_EQ(prompts_.lastText(), QStringLiteral("Нужна серия минимум из двух срезов одного размера"));
@@ -624,10 +689,13 @@ TEST(MprWindowRealSeries, DaikonMrOpensWithPlanesAtTheirPhysicalAspect) {
         series.images.push_back(std::move(im));
     }
     ASSERT_EQ(series.images.size(), 20u);
-    VolumeState state;
     FakePrompts prompts;
+    SeriesHost host(prompts, {std::move(series)});
+    host.windowCenter = 500;
+    host.windowWidth = 1000;
+    VolumeState& state = host.state;
     QPointer<MprWindow> window;
-    ASSERT_TRUE(openMprWindow(window, state, prompts, series, 500, 1000, {}));
+    ASSERT_TRUE(openMprWindow(window, host));
     window->resize(MprWindow::kWidth, MprWindow::kHeight);
     const Volume& v = state.volume;
     ASSERT_GT(v.spacingZ, v.spacingX * 1.5f); // thick slices: squeezed planes without the spacing

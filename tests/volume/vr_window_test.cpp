@@ -4,6 +4,7 @@
 #include "fake_prompts.h"
 #include "load/log.h"
 #include "qt_app.h"
+#include "series_host.h"
 #include "synthetic_series.h"
 #include "temp_dir.h"
 #include "volume/clut_file.h"
@@ -43,7 +44,7 @@ class VrWindowTest : public ::testing::Test {
     }
     // A ready top-level window, built in the background.
     VrWindow& open(const Series& series) {
-        EXPECT_TRUE(openVrWindow(window, settings, &mask, prompts, series, true));
+        EXPECT_TRUE(openVrWindow(window, settings, host, series, true));
         EXPECT_TRUE(waitFor([&] { return window && window->ready(); }));
         window->renderFullFrameNow();
         return *window;
@@ -51,8 +52,9 @@ class VrWindowTest : public ::testing::Test {
 
     testing_support::TempDir appData;
     VrSettings settings;
-    Mask mask;
     FakePrompts prompts;
+    SeriesHost host{prompts};
+    Mask& mask = host.state.mask;
     const Series phantom = vrPhantom(); // outlives the window: the build reads its pixels in place
     QPointer<VrWindow> window;
 };
@@ -60,7 +62,7 @@ class VrWindowTest : public ::testing::Test {
 } // namespace
 
 TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true));
+    ASSERT_TRUE(openVrWindow(window, settings, host, phantom, true));
     EXPECT_EQ(window->windowTitle(), "VELDOR VR");
     EXPECT_EQ(window->objectName(), "veldor_vr");
     EXPECT_EQ(window->size(), QSize(1100, 620));
@@ -73,27 +75,27 @@ TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
     EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), VrWindow::kToolbarHeight)), 0);
     // Opening again raises the same window.
     QPointer<VrWindow> same = window;
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, phantom, true));
+    ASSERT_TRUE(openVrWindow(window, settings, host, phantom, true));
     EXPECT_EQ(window, same);
 }
 
 TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
     Series one = vrPhantom();
     one.images.resize(1);
-    EXPECT_FALSE(openVrWindow(window, settings, &mask, prompts, one, false));
+    EXPECT_FALSE(openVrWindow(window, settings, host, one, false));
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "VELDOR VR");
     EXPECT_EQ(prompts.lastText().toStdString(), kMsgVrBuildFailed);
     // In the background the window says so and closes.
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, one, true));
+    ASSERT_TRUE(openVrWindow(window, settings, host, one, true));
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     EXPECT_EQ(prompts.messages.size(), 2u);
 }
 
 TEST_F(VrWindowTest, EscDuringTheBuildClosesWithoutAMessage) {
     const Series large = vrPhantom(300);
-    ASSERT_TRUE(openVrWindow(window, settings, &mask, prompts, large, true));
+    ASSERT_TRUE(openVrWindow(window, settings, host, large, true));
     testing_support::key(*window, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     testing_support::spin(50);
@@ -101,7 +103,7 @@ TEST_F(VrWindowTest, EscDuringTheBuildClosesWithoutAMessage) {
 }
 
 TEST_F(VrWindowTest, NothingActsBeforeTheVolumeIsReady) {
-    VrWindow w(settings, &mask, prompts, {});
+    VrWindow w(settings, host, {});
     for (int k = Qt::Key_1; k <= Qt::Key_7; ++k) testing_support::key(w, k);
     EXPECT_EQ(settings.render.preset, 3);
     w.toolbarCommand(vr::kMeasureButton, {});
@@ -192,13 +194,9 @@ TEST_F(VrWindowTest, KeysChangePresetsRegionSliceAndRotation) {
     EXPECT_FALSE(w.autoRotating());
     // V shows the main window's active image inside the volume.
     const Series series = vrPhantom();
-    w.activeSlice = [&series] {
-        SliceRequest r;
-        r.series = &series;
-        r.seriesIndex = 0;
-        r.image = 12;
-        return r;
-    };
+    host.slice.series = &series;
+    host.slice.seriesIndex = 0;
+    host.slice.image = 12;
     testing_support::key(w, Qt::Key_V);
     EXPECT_TRUE(settings.sliceOn);
     EXPECT_TRUE(w.slice().present());
@@ -391,7 +389,7 @@ TEST_F(VrWindowTest, EmbeddedFormCoversItsParentWithPresetThree) {
     QWidget parent;
     parent.resize(500, 400);
     parent.show();
-    ASSERT_TRUE(embedVrWindow(window, &parent, settings, &mask, prompts, phantom, true));
+    ASSERT_TRUE(embedVrWindow(window, &parent, settings, host, phantom, true));
     EXPECT_EQ(settings.render.preset, 3);
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(window->geometry(), parent.rect());

@@ -1,6 +1,8 @@
 // Case order and smart fill: the mask submenu's maskOrder and maskSmart open the order dialog
-// (src/net/ui/order_dialog.*) on the volume of the active series and its mask. A mask that smart fill
-// brings back replaces the mask; the contour view comes on and the status line counts it.
+// (src/net/ui/order_dialog.*) on the volume session. Nothing is built before the dialog: the order
+// sends the volume's series with its mask as they are; smart fill builds the volume of the volume
+// series when Send is pressed. A mask that smart fill brings back replaces the mask; the contour
+// view comes on and the status line counts it.
 
 #include "app/commands.h"
 #include "app/context_menu.h"
@@ -10,34 +12,15 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "net/ui/order_dialog.h"
-#include "view/panes.h"
-#include "volume/ui/mask_editing.h"
 
 namespace vel {
 
 namespace {
 
-// The volume of the active series with its mask, built when needed; false after the "NIfTI" warning.
-bool volumeOfActiveSeries(MainWindow& w, VolumeWindows& vw) {
-    const Viewer& v = w.viewer();
-    MaskCommandContext mc{
-        vw.volume, vw.prompts, &w, v.series, paneSeriesIndex(v.view, v.series, v.view.activePane),
-        v.view.wc, v.view.ww,  {}};
-    return ensureMaskVolume(mc);
-}
-
-void openOrder(MainWindow& w, VolumeWindows& vw) {
-    if (volumeOfActiveSeries(w, vw))
-        order::openOrderDialog(&w, themePacsColours(), w.viewer().series, vw.volume);
-}
-
 void openSmartFill(MainWindow& w, VolumeWindows& vw) {
-    if (!volumeOfActiveSeries(w, vw)) return;
-    const std::string status =
-        order::openSmartFillDialog(&w, themePacsColours(), w.viewer().series, vw.volume);
+    const std::string status = order::openSmartFillDialog(&w, themePacsColours(), vw);
     if (status.empty()) return;
     setStatusText(w, status);
-    if (vw.mpr) vw.mpr->update();
     w.refreshShell();
 }
 
@@ -45,8 +28,9 @@ void openSmartFill(MainWindow& w, VolumeWindows& vw) {
 
 void registerCaseOrderFeature(FeatureContext& ctx) {
     MainWindow& w = ctx.window;
-    VolumeWindows& vw = ctx.featureState<VolumeWindows>();
-    ctx.commands.add(row(ctx::kMaskOrder, "maskOrder", [&w, &vw] { openOrder(w, vw); }));
+    VolumeWindows& vw = volumeWindows(ctx);
+    ctx.commands.add(
+        row(ctx::kMaskOrder, "maskOrder", [&w, &vw] { order::openOrderDialog(&w, themePacsColours(), vw); }));
     ctx.commands.add(row(ctx::kMaskSmart, "maskSmart", [&w, &vw] { openSmartFill(w, vw); }));
 }
 

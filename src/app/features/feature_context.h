@@ -19,9 +19,10 @@ class MainWindow;
 // sharing a state (the volume of the MPR, 3D and mask features) find the same one.
 class FeatureStates {
   public:
-    template <class T> T& one() {
+    // Made from `args` on first use; later calls return the same one.
+    template <class T, class... Args> T& one(Args&&... args) {
         std::shared_ptr<void>& p = byType_[std::type_index(typeid(T))];
-        if (!p) p = std::make_shared<T>();
+        if (!p) p = std::make_shared<T>(std::forward<Args>(args)...);
         return *static_cast<T*>(p.get());
     }
     template <class T> T* find() const {

@@ -33,15 +33,14 @@ std::function<void()> maskAction(MainWindow& w, VolumeWindows& vw,
     return [&w, &vw, act = std::move(act)] {
         MaskCommandContext mc = maskCommandContext(w, vw);
         act(mc);
-        w.repaintViewport();
-        if (vw.mpr) vw.mpr->update();
+        vw.maskChanged();
     };
 }
 
 CommandRow radiusRow(MainWindow& w, VolumeWindows& vw, int item) {
     const int radius = kMaskRadii[item];
     CommandRow r = checkedRow(
-        ctx::kMaskRadiusFirst + item, {}, [&vw, item] { return maskRadiusChecked(vw.volume.brush, item); },
+        ctx::kMaskRadiusFirst + item, {}, [&vw, item] { return maskRadiusChecked(vw.volumeState().brush, item); },
         maskAction(w, vw, [radius](MaskCommandContext& mc) { setMaskBrushRadius(mc, radius); }));
     r.text = [radius] {
         char text[160];
@@ -52,7 +51,7 @@ CommandRow radiusRow(MainWindow& w, VolumeWindows& vw, int item) {
 }
 
 void addMaskRows(CommandTable& t, MainWindow& w, VolumeWindows& vw) {
-    MaskEditState& edit = vw.volume.edit;
+    MaskEditState& edit = vw.volumeState().edit;
     t.add(checkedRow(
         ctx::kMaskPaint, "maskPaint", [&edit] { return edit.editMode; },
         maskAction(w, vw, [&edit](MaskCommandContext& mc) {
@@ -60,11 +59,12 @@ void addMaskRows(CommandTable& t, MainWindow& w, VolumeWindows& vw) {
             if (!edit.editMode) edit.mouseX = edit.mouseY = -1;
         })));
     t.add(checkedRow(
-        ctx::kMaskErase, "maskErase", [&vw] { return vw.volume.brush.eraserOn; },
+        ctx::kMaskErase, "maskErase", [&vw] { return vw.volumeState().brush.eraserOn; },
         maskAction(w, vw, toggleMaskEraser)));
     for (int i = 0; i < 4; ++i) t.add(radiusRow(w, vw, i));
     t.add(checkedRow(
         ctx::kMaskFill, "maskFill", [&edit] { return edit.floodArmed; }, maskAction(w, vw, armMaskFill)));
+    t.add(row(ctx::kMaskClear, "segClear", maskAction(w, vw, clearMaskFromMenu)));
     t.add(row(ctx::kMaskLoad, "maskLoad", maskAction(w, vw, loadMaskFromMenu)));
     t.add(row(ctx::kMaskSave, "maskSave", maskAction(w, vw, saveMaskFromMenu)));
     t.add(checkedRow(
@@ -83,11 +83,11 @@ void addMaskRows(CommandTable& t, MainWindow& w, VolumeWindows& vw) {
 
 void registerMaskFeature(FeatureContext& ctx) {
     MainWindow& w = ctx.window;
-    VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    VolumeWindows& vw = volumeWindows(ctx);
     addMaskRows(ctx.commands, w, vw);
     MaskPanes& panes = ctx.featureState<MaskPanes>();
-    panes.shown = &vw.volume;
-    setPaneMaskSource(&vw.volume);
+    panes.shown = &vw.volumeState();
+    setPaneMaskSource(panes.shown);
     panes.input = std::make_unique<MaskPaneInput>(w, vw);
     w.viewport().widget()->installEventFilter(panes.input.get());
 }

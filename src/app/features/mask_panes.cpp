@@ -12,8 +12,8 @@ namespace vel {
 
 MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw) {
     const Viewer& v = w.viewer();
-    return MaskCommandContext{vw.volume,
-                              vw.prompts,
+    return MaskCommandContext{vw.volumeState(),
+                              vw.prompts(),
                               &w,
                               v.series,
                               volumeSeries(v.view, v.series),
@@ -22,15 +22,15 @@ MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw) {
                               [&w](const QString& text) { w.setStatusMessage(text); }};
 }
 
-QString maskCountStatus(const VolumeWindows& vw) {
-    return QStringLiteral("Регион: %1 вокс.").arg(qulonglong(vw.volume.mask.count));
+QString maskCountStatus(VolumeWindows& vw) {
+    return QStringLiteral("Регион: %1 вокс.").arg(qulonglong(vw.volumeState().mask.count));
 }
 
 MaskPaneInput::MaskPaneInput(MainWindow& window, VolumeWindows& windows)
     : window_(window), windows_(windows) {}
 
 bool MaskPaneInput::eventFilter(QObject*, QEvent* e) {
-    MaskEditState& edit = windows_.volume.edit;
+    MaskEditState& edit = windows_.volumeState().edit;
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -79,7 +79,7 @@ bool MaskPaneInput::press(QPoint pos) {
 }
 
 void MaskPaneInput::hover(QPoint pos) {
-    MaskEditState& edit = windows_.volume.edit;
+    MaskEditState& edit = windows_.volumeState().edit;
     if (!edit.editMode) return;
     edit.mouseX = pos.x();
     edit.mouseY = pos.y();

@@ -17,7 +17,7 @@ struct VolumeWindows;
 MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw);
 
 // "Регион: N вокс." with the mask's count.
-QString maskCountStatus(const VolumeWindows& vw);
+QString maskCountStatus(VolumeWindows& vw);
 
 // Watches the viewport widget; takes the left button's press, drags and release while edit mode is
 // on, and lets every other event through to the main window.

@@ -5,7 +5,8 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/features/vr_toolbar.h"
+#include "app/features/window_toolbars.h"
+#include "volume/ui/cfd_viewer.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "view/reformat_panes.h"
@@ -31,25 +32,16 @@ void showPlane(MainWindow& w, ReformatPlane plane) {
     w.refreshShell();
 }
 
-void openMpr(MainWindow& w, VolumeWindows& vw) {
-    const Viewer& v = w.viewer();
-    const int32_t s = paneSeriesIndex(v.view, v.series, v.view.activePane);
-    if (s < 0) return;
-    // The active pane's own window when it has one, else the shared one.
-    const ViewState& vs = v.view;
-    float wc = vs.wc, ww = vs.ww;
-    if (size_t(vs.activePane) < vs.paneView.size() && vs.paneView[size_t(vs.activePane)].ww > 0) {
-        wc = vs.paneView[size_t(vs.activePane)].wc;
-        ww = vs.paneView[size_t(vs.activePane)].ww;
-    }
-    openMprWindow(vw.mpr, vw.volume, vw.prompts, v.series[size_t(s)], wc, ww, [&w](MprWindow& mpr) {
-        mpr.maskChanged = [&w] { w.repaintViewport(); };
+void openMpr(VolumeWindows& vw) {
+    openMprWindow(vw.mpr, vw, [](MprWindow& mpr) {
+        mpr.setToolbar(makeMprToolbar(mpr));
         returnMemoryWhenGone(mpr);
     });
     paintVolumeWindowsInTheme(vw);
 }
 
-// The four-pane view, or back from it when the embedded 3D view is up.
+// The four-pane view, or back from it when the embedded 3D view is up. The embedded view is the
+// process's one 3D window: a top-level one closes first.
 void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     if (vw.embeddedVr) {
         delete vw.embeddedVr.data();
@@ -57,13 +49,15 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
         return;
     }
     Viewer& v = w.viewer();
-    const int32_t source = volumeSeries(v.view, v.series);
+    const int32_t source = vw.volumeSeriesIndex();
     if (source < 0) return;
     makeReformats(w, source);
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
-    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.vrSettings, nullptr, vw.prompts,
-                  v.series[size_t(source)], true, [](VrWindow& vr) {
+    delete vw.vr.data();
+    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.embeddedVrSettings, vw, v.series[size_t(source)], true,
+                  [](VrWindow& vr) {
                       vr.setToolbar(makeVrToolbar(vr));
+                      attachCfdViewer(vr);
                       returnMemoryWhenGone(vr);
                   });
     paintVolumeWindowsInTheme(vw);
@@ -105,7 +99,7 @@ void installBackgroundReformats(FeatureContext& ctx) {
 // showing its volume from a copy; otherwise the values are dropped as closing the window drops them
 // (the sizes stay, so the mask stays bound, and the next use rebuilds them).
 void unhookVolumeFromPixels(VolumeWindows& vw) {
-    Volume& volume = vw.volume.volume;
+    Volume& volume = vw.volumeState().volume;
     if (!volume.borrowsPixels()) return;
     if (vw.mpr)
         ownVoxels(volume);
@@ -119,10 +113,10 @@ void registerMprFeature(FeatureContext& ctx) {
     installBackgroundReformats(ctx);
     CommandTable& t = ctx.commands;
     MainWindow& w = ctx.window;
-    VolumeWindows& vw = ctx.featureState<VolumeWindows>();
+    VolumeWindows& vw = volumeWindows(ctx);
     w.viewer().beforePixelsGo.push_back([&vw] { unhookVolumeFromPixels(vw); });
     t.add(row(cmd::kMpr, {}, [&w] { showMenu(w.dispatcher(), cmd::kMpr, w.buttonMenuPoint(cmd::kMpr)); }));
-    for (int id : {cmd::kMprWindow, cmd::kMprThreePlanes}) t.add(row(id, {}, [&w, &vw] { openMpr(w, vw); }));
+    for (int id : {cmd::kMprWindow, cmd::kMprThreePlanes}) t.add(row(id, {}, [&vw] { openMpr(vw); }));
     const std::pair<int, ReformatPlane> planes[] = {{cmd::kCoronal, ReformatPlane::coronal},
                                                     {cmd::kSagittal, ReformatPlane::sagittal},
                                                     {cmd::kAcquired, ReformatPlane::acquired}};

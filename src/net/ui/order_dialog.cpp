@@ -28,10 +28,8 @@ constexpr int kUrlBoxTop = 69, kCommentBoxTop = 123;
 
 } // namespace
 
-OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                         const VolumeState& state, bool smartFill)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), series_(series), state_(state),
-      smartFill_(smartFill) {
+OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host, bool smartFill)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), host_(host), smartFill_(smartFill) {
     setObjectName(QStringLiteral("veldor_order"));
     setWindowTitle(text(smartFill_ ? "smTitle" : "orderTitle"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,6 +76,9 @@ void OrderDialog::stopWorker() {
 
 void OrderDialog::send() {
     if (busy_) return;
+    // Smart fill sends the volume series: its volume is built now, not before the dialog opened.
+    if (smartFill_ && !host_.prepareVolume(this)) return;
+    const VolumeState& state = host_.volumeState();
     const std::string address = url_->text().left(int(kOrderValueChars)).toStdString();
     const std::string comment = comment_->text().left(int(kOrderValueChars)).toStdString();
     writeOrderSettings(smartFill_, address, comment, key_);
@@ -87,7 +88,7 @@ void OrderDialog::send() {
     std::string error;
     std::function<void(const std::string&)> progress;
     if (!smartFill_) progress = [this](const std::string& step) { setStatus(QString::fromStdString(step)); };
-    if (!buildCaseZip(series_, state_.volume, state_.mask, zip, error, progress, comment, !smartFill_)) {
+    if (!buildCaseZip(host_.seriesList(), state.volume, state.mask, zip, error, progress, comment, !smartFill_)) {
         busy_ = false;
         update();
         warn(text("orderTitle"), QString::fromStdString(error));
@@ -96,7 +97,7 @@ void OrderDialog::send() {
     setStatus(text("orderSend"));
     channel_ = std::make_shared<OrderChannel>();
     channel_->attach(this);
-    startOrderWorker(channel_, {address, key_, zip}, smartFill_, smartFillMaskLimit(state_.volume));
+    startOrderWorker(channel_, {address, key_, zip}, smartFill_, smartFillMaskLimit(state.volume));
 }
 
 void OrderDialog::cancel() {
@@ -194,9 +195,8 @@ namespace order {
 namespace {
 
 // Shows the dialog and runs its loop; the received mask, when one came before it closed.
-fs::path runDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                   const VolumeState& state, bool smartFill) {
-    QPointer<OrderDialog> dialog = new OrderDialog(parent, colours, series, state, smartFill);
+fs::path runDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host, bool smartFill) {
+    QPointer<OrderDialog> dialog = new OrderDialog(parent, colours, host, smartFill);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     fs::path received;
     QEventLoop loop;
@@ -214,18 +214,18 @@ fs::path runDialog(QWidget* parent, const OrderColours& colours, const SeriesLis
 
 } // namespace
 
-void openOrderDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                     const VolumeState& state) {
-    if (parent) runDialog(parent, colours, series, state, false);
+void openOrderDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host) {
+    if (parent) runDialog(parent, colours, host, false);
 }
 
-std::string openSmartFillDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                                VolumeState& state) {
+std::string openSmartFillDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host) {
     if (!parent) return {};
-    const fs::path received = runDialog(parent, colours, series, state, true);
+    const fs::path received = runDialog(parent, colours, host, true);
     if (received.empty()) return {};
+    VolumeState& state = host.volumeState();
     std::string status;
     applySmartFillMask(received, state.mask, state.volume, state.edit.showContour, status);
+    host.maskChanged();
     return status;
 }
 

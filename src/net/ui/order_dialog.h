@@ -7,7 +7,7 @@
 
 #include "dicom/series.h"
 #include "net/ui/pacs_dialog.h"
-#include "volume/volume_state.h"
+#include "volume/ui/volume_host.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -30,9 +30,9 @@ class OrderDialog final : public QWidget {
   public:
     static constexpr int kWidth = 480, kHeight = 232;
 
-    // `series` and `state` are the caller's and outlive the dialog; only read here.
-    OrderDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                const VolumeState& state, bool smartFill);
+    // The case is the host's volume series with its mask; the host outlives the dialog. Smart fill
+    // builds the volume only when Send is pressed.
+    OrderDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host, bool smartFill);
     ~OrderDialog() override;
 
     // The Send button: packs case.zip and starts the upload (and, for smart fill, the polling).
@@ -79,8 +79,7 @@ class OrderDialog final : public QWidget {
     void updateHover(QPoint pos);
 
     OrderColours colours_;
-    const SeriesList& series_;
-    const VolumeState& state_;
+    VolumeHost& host_;
     const bool smartFill_;
     QLineEdit* url_ = nullptr;
     QLineEdit* comment_ = nullptr;
@@ -95,14 +94,12 @@ class OrderDialog final : public QWidget {
 namespace order {
 
 // Opens the dialog modally over `parent` and returns when it is closed; nothing when parent is null.
-void openOrderDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                     const VolumeState& state);
+void openOrderDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host);
 
 // The same in smart-fill mode; a mask received before the dialog closed replaces the state's mask
 // (the contour view turned on when it holds voxels). Returns the main status line's text: the count,
 // the empty-mask text, or the refusal with the importer's reason; empty when no mask came.
-std::string openSmartFillDialog(QWidget* parent, const OrderColours& colours, const SeriesList& series,
-                                VolumeState& state);
+std::string openSmartFillDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host);
 
 // Waits for upload threads that are still ending (at exit, and in tests).
 void joinWorkers();

@@ -4,6 +4,7 @@
 #include "volume/mask_fill.h"
 #include "volume/pane_voxel.h"
 #include "volume/ui/mask_commands.h"
+#include "volume/ui/volume_host.h"
 #include "volume/volume_build.h"
 
 namespace vel {
@@ -34,10 +35,8 @@ const Series* acquiredOf(const SeriesList& list, size_t index) {
 } // namespace
 
 bool ensureMaskVolume(MaskCommandContext& ctx) {
-    const Series* s = activeSeries(ctx);
-    if (s && ensureVolumeForSeries(ctx.volume.volume, ctx.volume.mask, ctx.volume.mprView, *s,
-                                   ctx.windowCenter, ctx.windowWidth))
-        return true;
+    if (const Series* s = activeSeries(ctx))
+        return prepareVolumeFor(ctx.volume, ctx.prompts, ctx.owner, *s, ctx.windowCenter, ctx.windowWidth);
     ctx.prompts.message(ctx.owner, WindowPrompts::Icon::warning, QStringLiteral("NIfTI"), text("mprNoVol"));
     return false;
 }
@@ -93,6 +92,13 @@ void armMaskFill(MaskCommandContext& ctx) {
     if (!ensureMaskVolume(ctx)) return;
     ctx.volume.edit.floodArmed = true;
     say(ctx, QStringLiteral("Заливка: кликните в полость на срезе"));
+}
+
+void clearMaskFromMenu(MaskCommandContext& ctx) {
+    Mask& mask = ctx.volume.mask;
+    const bool had = mask.count != 0;
+    clearMask(mask);
+    say(ctx, had ? QStringLiteral("Регион очищен") : QString::fromUtf8(lookupText("orderNoMask")));
 }
 
 void loadMaskFromMenu(MaskCommandContext& ctx) {

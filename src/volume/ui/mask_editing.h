@@ -28,8 +28,8 @@ struct MaskCommandContext {
 
 inline constexpr int kMaskRadii[4] = {2, 5, 10, 20};
 
-// The volume of the active series, built when needed (the mask bound to it); false after the "NIfTI"
-// warning when it cannot be built.
+// The volume of the context's series, built when needed (the mask bound to it; asking first when a
+// mask of another series would go); false when cancelled or after the warning.
 bool ensureMaskVolume(MaskCommandContext& ctx);
 
 // "Править маску": switches edit mode off, or builds the volume of the active series and on.
@@ -41,6 +41,8 @@ void setMaskBrushRadius(MaskCommandContext& ctx, int radius);
 // Radius item i (0–3) is checked when the radius lies in (previous value, its value].
 bool maskRadiusChecked(const BrushState& brush, int item);
 void armMaskFill(MaskCommandContext& ctx);
+// Empties the mask (its grid stays); says so when there was nothing to clear.
+void clearMaskFromMenu(MaskCommandContext& ctx);
 void loadMaskFromMenu(MaskCommandContext& ctx);
 void saveMaskFromMenu(MaskCommandContext& ctx);
 

@@ -1,7 +1,6 @@
 #include "volume/ui/mpr_window.h"
 
 #include "view/export_capture.h"
-#include "volume/volume_build.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,8 +19,9 @@ const QString kEmptyMaskOnOpen =
 
 } // namespace
 
-MprWindow::MprWindow(VolumeState& state, WindowPrompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), prompts_(prompts), table_(std::make_unique<GreyTable>()) {
+MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), state_(host.volumeState()), prompts_(host.prompts()),
+      table_(std::make_unique<GreyTable>()) {
     setObjectName(QStringLiteral("veldor_mpr"));
     setWindowTitle(QStringLiteral("VELDOR MPR"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -42,6 +42,7 @@ void MprWindow::setToolbar(ToolbarHooks hooks) {
     toolbar_ = std::move(hooks);
     if (toolbar_.widget) {
         toolbar_.widget->setParent(this);
+        toolbar_.widget->setObjectName(QString::number(mpr::kToolbarId));
         toolbar_.widget->setGeometry(0, 0, width(), toolbarHeight());
         toolbar_.widget->show();
     }
@@ -107,23 +108,18 @@ void MprWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MprWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls() && dropPaths) e->acceptProposedAction();
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
 void MprWindow::dropEvent(QDropEvent* e) {
     std::vector<std::filesystem::path> paths;
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdU16String());
-    if (!paths.empty() && dropPaths) dropPaths(paths);
+    if (!paths.empty()) host_.openPaths(paths);
 }
 
-bool openMprWindow(QPointer<MprWindow>& window, VolumeState& state, WindowPrompts& prompts,
-                   const Series& series, float windowCenter, float windowWidth,
-                   const std::function<void(MprWindow&)>& setUp) {
-    std::string message;
-    if (!buildVolume(state.volume, state.mask, state.mprView, series, windowCenter, windowWidth, message)) {
-        prompts.message(window, WindowPrompts::Icon::warning, QStringLiteral("VELDOR MPR"),
-                        QString::fromStdString(message));
+bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host, const std::function<void(MprWindow&)>& setUp) {
+    if (!host.prepareVolume(window ? static_cast<QWidget*>(window) : nullptr)) {
         if (window) window->update();
         return false;
     }
@@ -134,9 +130,10 @@ bool openMprWindow(QPointer<MprWindow>& window, VolumeState& state, WindowPrompt
         window->update();
         return true;
     }
-    window = new MprWindow(state, prompts);
+    window = new MprWindow(host);
     if (setUp) setUp(*window);
     window->show();
+    const VolumeState& state = host.volumeState();
     if (maskIsBound(state.mask, state.volume) && state.mask.count == 0) window->setStatus(kEmptyMaskOnOpen);
     return true;
 }

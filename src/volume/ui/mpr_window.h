@@ -9,9 +9,8 @@
 #include "volume/mpr_geometry.h"
 #include "volume/mpr_measure.h"
 #include "volume/ui/mpr_menus.h"
-#include "volume/ui/window_prompts.h"
+#include "volume/ui/volume_host.h"
 #include "volume/ui/window_toolbar.h"
-#include "volume/volume_state.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -39,19 +38,13 @@ class MprWindow final : public QWidget {
     // The shell's toolbar control, laid across the top of the window.
     using ToolbarHooks = WindowToolbar;
 
-    MprWindow(VolumeState& state, WindowPrompts& prompts, QWidget* parent = nullptr);
+    // The window shows the host's volume and mask; the host outlives it.
+    explicit MprWindow(VolumeHost& host, QWidget* parent = nullptr);
     ~MprWindow() override;
 
     void setToolbar(ToolbarHooks hooks);
     void setColours(const ThemeColours& colours);
     const ThemeColours& colours() const { return colours_; }
-    // The series the volume was built from, for the threshold export; null once it is gone.
-    std::function<const Series*()> sourceSeries;
-    // After the window changed the mask, so other views of it follow.
-    std::function<void()> maskChanged;
-    // Files dropped on the window go to the main window's loading.
-    std::function<void(const std::vector<std::filesystem::path>&)> dropPaths;
-
     // A toolbar slot: buttons act, drop-downs open their menu with its top-left at `menuAt`.
     void toolbarCommand(int id, QPoint menuAt);
     std::vector<mpr::MenuEntry> menuEntries(int buttonId) const;
@@ -90,6 +83,7 @@ class MprWindow final : public QWidget {
         QImage image;
         PixelRect rect;
         int32_t cut = -1;
+        uint64_t build = 0; // the volume build it shows
         int32_t maskGeneration = -1;
         unsigned tableVersion = 0;
     };
@@ -112,7 +106,6 @@ class MprWindow final : public QWidget {
     void paintMeasurements(QPainter& p, MprPlane plane, const PixelRect& rect);
     void paintLiveMeasurement(QPainter& p, const PixelRect& rect);
     void paintBrushOutline(QPainter& p);
-    void paintEmptyMaskHint(QPainter& p);
     void paintStatus(QPainter& p);
     // mpr_window_input.cpp
     void moveCursorTo(QPoint pos);
@@ -138,6 +131,7 @@ class MprWindow final : public QWidget {
     void popupMenu(int buttonId, QPoint at);
     void afterMaskChange();
 
+    VolumeHost& host_;
     VolumeState& state_;
     WindowPrompts& prompts_;
     ThemeColours colours_;
@@ -160,14 +154,10 @@ class MprWindow final : public QWidget {
     QRect savedGeometry_;
 };
 
-// Builds the volume from the series and shows the one MPR window, creating it (and calling
-// `setUp` on it) when there is none; raises it otherwise. A series that does not build gets its
-// message in a "VELDOR MPR" warning box and no window. True when the window shows the series.
-bool openMprWindow(QPointer<MprWindow>& window, VolumeState& state, WindowPrompts& prompts,
-                   const Series& series, float windowCenter, float windowWidth,
-                   const std::function<void(MprWindow&)>& setUp);
-// The volume reads the series' pixels in place: a temporary series would leave it dangling.
-bool openMprWindow(QPointer<MprWindow>&, VolumeState&, WindowPrompts&, const Series&&, float, float,
-                   const std::function<void(MprWindow&)>&) = delete;
+// Prepares the host's volume (built on the volume series, asking before a painted mask of another
+// series goes) and shows the one MPR window on it, creating it (and calling `setUp` on it) when
+// there is none; raises it otherwise. Cancelled or not built: no window, false.
+bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host,
+                   const std::function<void(MprWindow&)>& setUp = {});
 
 } // namespace vel

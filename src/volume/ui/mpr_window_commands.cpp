@@ -45,7 +45,7 @@ std::vector<mpr::MenuEntry> MprWindow::menuEntries(int buttonId) const {
     s.measureOn = measureOn_;
     s.tool = tool_;
     s.brush = state_.brush;
-    s.thresholdExport = sourceSeries && sourceSeries() != nullptr;
+    s.thresholdExport = host_.sourceSeries() != nullptr;
     return mpr::menuEntries(buttonId, s);
 }
 
@@ -180,7 +180,7 @@ void MprWindow::toggleEraser() {
 
 void MprWindow::afterMaskChange() {
     update();
-    if (maskChanged) maskChanged();
+    host_.maskChanged();
 }
 
 void MprWindow::exportPng() {
@@ -221,7 +221,7 @@ void MprWindow::toggleFullScreen() {
 }
 
 void MprWindow::thresholdExport() {
-    const Series* series = sourceSeries ? sourceSeries() : nullptr;
+    const Series* series = host_.sourceSeries();
     if (!series) {
         setStatus(QStringLiteral("Серия объёма больше не загружена — экспорт STL недоступен"));
         return;

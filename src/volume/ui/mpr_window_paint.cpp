@@ -58,7 +58,6 @@ void MprWindow::paintEvent(QPaintEvent* e) {
         }
         for (MprPlane plane : {MprPlane::axial, MprPlane::coronal, MprPlane::sagittal}) paintPane(p, plane);
         paintBrushOutline(p);
-        paintEmptyMaskHint(p);
     }
     paintStatus(p);
 }
@@ -66,8 +65,8 @@ void MprWindow::paintEvent(QPaintEvent* e) {
 void MprWindow::refreshPaneImage(MprPlane plane, const PixelRect& rect) {
     PaneCache& c = panes_[size_t(plane)];
     const int32_t cut = cutOf(state_.mprView, plane);
-    if (c.rect == rect && c.cut == cut && c.maskGeneration == state_.mask.generation &&
-        c.tableVersion == tableVersion_ && !c.image.isNull())
+    if (c.rect == rect && c.cut == cut && c.build == state_.volume.buildId &&
+        c.maskGeneration == state_.mask.generation && c.tableVersion == tableVersion_ && !c.image.isNull())
         return;
     if (c.image.width() != rect.width || c.image.height() != rect.height)
         c.image = QImage(rect.width, rect.height, QImage::Format_RGB32);
@@ -75,6 +74,7 @@ void MprWindow::refreshPaneImage(MprPlane plane, const PixelRect& rect) {
                    reinterpret_cast<uint32_t*>(c.image.bits()), size_t(c.image.bytesPerLine() / 4));
     c.rect = rect;
     c.cut = cut;
+    c.build = state_.volume.buildId;
     c.maskGeneration = state_.mask.generation;
     c.tableVersion = tableVersion_;
 }
@@ -177,20 +177,12 @@ void MprWindow::paintBrushOutline(QPainter& p) {
     p.drawEllipse(QPointF(hover_), rx, ry);
 }
 
-void MprWindow::paintEmptyMaskHint(QPainter& p) {
-    if (state_.mask.count != 0) return;
-    const QRect area = paneArea();
-    const int w = width();
-    const QRect box(w / 3 + 8, area.top() + area.height() / 2 - 16, w / 3 - 16, 32);
-    p.setPen(colours_.dimText);
-    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(kEmptyMaskHint, Qt::ElideRight, box.width()));
-}
-
 void MprWindow::paintStatus(QPainter& p) {
     const QRect strip(0, height() - kStatusHeight, width(), kStatusHeight);
     p.fillRect(strip, colours_.toolbar);
-    const QString text = statusText();
+    // With nothing to report, an empty mask's hint: in the strip, never over an image.
+    QString text = statusText();
+    if (text.isEmpty() && state_.volume.hasVoxels() && state_.mask.count == 0) text = kEmptyMaskHint;
     if (text.isEmpty()) return;
     p.setPen(colours_.dimText);
     const QRect box = strip.adjusted(8, 0, -8, 0);

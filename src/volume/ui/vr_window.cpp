@@ -31,10 +31,9 @@ void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
 
 } // namespace
 
-VrWindow::VrWindow(VrSettings& settings, const Mask* mask, WindowPrompts& prompts, Options options,
-                   QWidget* parent)
-    : QWidget(parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), mask_(mask),
-      prompts_(prompts), options_(options) {
+VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWidget* parent)
+    : QWidget(parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), host_(host),
+      mask_(host.volumeState().mask), prompts_(host.prompts()), options_(options) {
     setObjectName(QStringLiteral("veldor_vr"));
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -381,7 +380,7 @@ void VrWindow::toggleSlice() {
 
 void VrWindow::setRegionMode(int mode) {
     settings_.regionMode = std::clamp(mode, 0, kRegionModes - 1);
-    if (mask_ && refreshRegion(volume_, *mask_) && renderer_) renderer_->regionChanged();
+    if (refreshRegion(volume_, mask_) && renderer_) renderer_->regionChanged();
     sceneChanged();
 }
 
@@ -419,18 +418,10 @@ void VrWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, const Mask* mask, WindowPrompts& prompts,
-                  const Series& series, bool background, const std::function<void(VrWindow&)>& setUp) {
-    if (window) {
-        if (window->isWindow()) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-        return true;
-    }
-    auto* w = new VrWindow(settings, mask, prompts, {});
-    if (setUp) setUp(*w);
+namespace {
+
+// Shows a new window and builds the series into it; a build at once that fails leaves no window.
+bool showAndBuild(QPointer<VrWindow>& window, VrWindow* w, const Series& series, bool background) {
     if (background) {
         w->show();
         w->startBuild(series);
@@ -444,33 +435,33 @@ bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, const Mask* 
     return true;
 }
 
-bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, const Mask* mask,
-                   WindowPrompts& prompts, const Series& series, bool background,
-                   const std::function<void(VrWindow&)>& setUp) {
+} // namespace
+
+bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, VolumeHost& host, const Series& series,
+                  bool background, const std::function<void(VrWindow&)>& setUp) {
     if (window) {
         if (window->isWindow()) {
+            window->show();
             window->raise();
             window->activateWindow();
         }
         return true;
     }
+    auto* w = new VrWindow(settings, host, {});
+    if (setUp) setUp(*w);
+    return showAndBuild(window, w, series, background);
+}
+
+bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, VolumeHost& host,
+                   const Series& series, bool background, const std::function<void(VrWindow&)>& setUp) {
+    if (window) return true;
     if (!parent) return false;
     VrWindow::Options options;
     options.embedded = true;
-    auto* w = new VrWindow(settings, mask, prompts, options, parent);
+    auto* w = new VrWindow(settings, host, options, parent);
     w->setGeometry(parent->rect());
     if (setUp) setUp(*w);
-    if (background) {
-        w->show();
-        w->startBuild(series);
-    } else if (!w->buildNow(series)) {
-        delete w;
-        return false;
-    } else {
-        w->show();
-    }
-    window = w;
-    return true;
+    return showAndBuild(window, w, series, background);
 }
 
 } // namespace vel

@@ -8,8 +8,8 @@
 #include "dicom/series.h"
 #include "view/theme_colours.h"
 #include "volume/ui/vr_menus.h"
+#include "volume/ui/volume_host.h"
 #include "volume/ui/vr_renderer.h"
-#include "volume/ui/window_prompts.h"
 #include "volume/ui/window_toolbar.h"
 #include "volume/vr_adaptive.h"
 #include "volume/vr_slice.h"
@@ -45,9 +45,9 @@ class VrWindow final : public QWidget {
         bool embedded = false; // a child laid over the parent's rectangle
     };
 
-    // `mask` (may be null) is the segmentation the region follows; it must outlive the window.
-    VrWindow(VrSettings& settings, const Mask* mask, WindowPrompts& prompts, Options options,
-             QWidget* parent = nullptr);
+    // The region follows the host's mask, the slice display its active slice; `settings` and the
+    // host outlive the window.
+    VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWidget* parent = nullptr);
     ~VrWindow() override;
 
     // Builds the volume of the series on a worker thread; the window shows its progress. The worker
@@ -60,10 +60,6 @@ class VrWindow final : public QWidget {
     bool ready() const { return ready_; }
     bool building() const { return busy_.load(); }
 
-    // What the main window's active pane shows, polled while the slice display is on.
-    std::function<SliceRequest()> activeSlice;
-    // Files dropped on the window go to the main window's loading.
-    std::function<void(const std::vector<std::filesystem::path>&)> dropPaths;
     // The CFD overlay: its toolbar slot and key B, key T, and its geometry drawn over each frame
     // before the overlays. Unset, the slot says the package viewer is not available yet.
     std::function<void(VrWindow&)> cfdCommand;
@@ -181,7 +177,8 @@ class VrWindow final : public QWidget {
     void pollSlice();
 
     VrSettings& settings_;
-    const Mask* mask_;
+    VolumeHost& host_;
+    const Mask& mask_;
     WindowPrompts& prompts_;
     Options options_;
     ThemeColours colours_;
@@ -228,19 +225,18 @@ class VrWindow final : public QWidget {
 // The one 3D window of the process: raises it when it exists; else creates it, top-level, and
 // builds the series (in the background, or at once: a series that does not build gets its box
 // and no window). `setUp` runs on a new window before it shows.
-bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, const Mask* mask, WindowPrompts& prompts,
-                  const Series& series, bool background, const std::function<void(VrWindow&)>& setUp = {});
+bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, VolumeHost& host, const Series& series,
+                  bool background, const std::function<void(VrWindow&)>& setUp = {});
 
-// The embedded form over `parent`'s client area, starting with preset 3; an existing 3D window is
-// raised (top-level) or left as it is (embedded). The parent places, sizes and destroys it.
-bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, const Mask* mask,
-                   WindowPrompts& prompts, const Series& series, bool background,
-                   const std::function<void(VrWindow&)>& setUp = {});
+// The embedded form over `parent`'s client area, starting with preset 3. The parent places, sizes
+// and destroys it.
+bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, VolumeHost& host,
+                   const Series& series, bool background, const std::function<void(VrWindow&)>& setUp = {});
 
 // A background build reads the series' pixels in place: a temporary series would leave it dangling.
-bool openVrWindow(QPointer<VrWindow>&, VrSettings&, const Mask*, WindowPrompts&, const Series&&, bool,
+bool openVrWindow(QPointer<VrWindow>&, VrSettings&, VolumeHost&, const Series&&, bool,
                   const std::function<void(VrWindow&)>& = {}) = delete;
-bool embedVrWindow(QPointer<VrWindow>&, QWidget*, VrSettings&, const Mask*, WindowPrompts&, const Series&&, bool,
+bool embedVrWindow(QPointer<VrWindow>&, QWidget*, VrSettings&, VolumeHost&, const Series&&, bool,
                    const std::function<void(VrWindow&)>& = {}) = delete;
 
 } // namespace vel

@@ -160,7 +160,7 @@ void VrWindow::keyPressEvent(QKeyEvent* e) {
 
 void VrWindow::pollSlice() {
     if (!settings_.sliceOn || !ready_) return;
-    const SliceRequest request = activeSlice ? activeSlice() : SliceRequest{};
+    const SliceRequest request = host_.activeSlice();
     if (refreshSlice(slice_, sliceKey_, volume_, request)) {
         if (renderer_) renderer_->sliceChanged();
         sceneChanged();
@@ -251,14 +251,14 @@ void VrWindow::openSettingsWindow() {
 }
 
 void VrWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls() && dropPaths) e->acceptProposedAction();
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
 void VrWindow::dropEvent(QDropEvent* e) {
     std::vector<std::filesystem::path> paths;
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdU16String());
-    if (!paths.empty() && dropPaths) dropPaths(paths);
+    if (!paths.empty()) host_.openPaths(paths);
 }
 
 } // namespace vel

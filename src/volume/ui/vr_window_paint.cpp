@@ -106,12 +106,11 @@ void VrWindow::geometryChanged() {
 }
 
 void VrWindow::refreshRegionForFrame() {
-    if (!mask_) return;
-    if (refreshRegion(volume_, *mask_)) {
+    if (refreshRegion(volume_, mask_)) {
         if (renderer_) renderer_->regionChanged();
         ++sceneVersion_;
     }
-    applyAutoRegion(settings_, mask_->count);
+    applyAutoRegion(settings_, mask_.count);
 }
 
 namespace {

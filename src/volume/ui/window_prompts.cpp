@@ -38,6 +38,11 @@ class QtPrompts final : public WindowPrompts {
         QMessageBox box(qicon, title, text, QMessageBox::Ok, owner);
         box.exec();
     }
+    bool confirm(QWidget* owner, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
+        box.setDefaultButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    }
     bool print(QWidget* owner, const QImage& image, const QString& documentName, bool& cancelled) override {
         cancelled = false;
         if (image.isNull()) return false;

@@ -27,6 +27,8 @@ class WindowPrompts {
     // An open dialog for an existing file; nothing when cancelled.
     virtual std::optional<std::filesystem::path> openPath(QWidget* owner, const FileFilter& filter) = 0;
     virtual void message(QWidget* owner, Icon icon, const QString& title, const QString& text) = 0;
+    // A question with OK and Cancel; true only for OK.
+    virtual bool confirm(QWidget* owner, const QString& title, const QString& text) = 0;
     // The print dialog, then one page; false when nothing was printed (`cancelled` tells why).
     virtual bool print(QWidget* owner, const QImage& image, const QString& documentName, bool& cancelled) = 0;
 };
@@ -48,6 +50,9 @@ class SwitchablePrompts final : public WindowPrompts {
     }
     void message(QWidget* owner, Icon icon, const QString& title, const QString& text) override {
         target->message(owner, icon, title, text);
+    }
+    bool confirm(QWidget* owner, const QString& title, const QString& text) override {
+        return target->confirm(owner, title, text);
     }
     bool print(QWidget* owner, const QImage& image, const QString& documentName, bool& cancelled) override {
         return target->print(owner, image, documentName, cancelled);
