@@ -4,8 +4,8 @@
 #include "app/commands.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
-#include "app/theme.h"
-#include "app/toolbar.h"
+#include "ui/theme.h"
+#include "ui/toolbar.h"
 #include "volume/ui/vr_window.h"
 #include "volume/vr_volume.h"
 

@@ -3,11 +3,11 @@
 // windows opened on them, and the prompts their file dialogs and message boxes go through (the
 // self-test answers them in place of the user).
 
-#include "app/theme.h"
 #include "dicom/zeroed_memory.h"
+#include "ui/theme.h"
+#include "ui/window_prompts.h"
 #include "volume/ui/mpr_window.h"
 #include "volume/ui/vr_window.h"
-#include "volume/ui/window_prompts.h"
 #include "volume/volume_state.h"
 
 #include <QPointer>
