@@ -1,11 +1,7 @@
 #pragma once
-// The command dispatcher: every toolbar button, menu item and fixed key of the main window ends in
-// one numeric identifier, whose row in the command table says what it does.
+// The main window's command identifiers; the dispatcher that runs them is ui/dispatcher.h.
 
-#include "app/command_table.h"
-#include "app/shell.h"
-
-#include <string_view>
+#include "ui/dispatcher.h"
 
 namespace vel {
 
@@ -72,23 +68,5 @@ inline constexpr int kBackspace = 605;     // last polygon point, else the newes
 inline constexpr int kExportPng = 606;     // no status text
 inline constexpr int kMaskEditing = 607;   // B
 } // namespace keycmd
-
-// The command table and where its commands report: what the toolbar, the menus and the keys run
-// commands through.
-struct Dispatcher {
-    const CommandTable& table;
-    Shell& shell;
-};
-
-// Executes one command, then refreshes the toolbar state, the frame slider and the main window.
-// A row whose feature is missing says so in the status line; identifiers outside the table do
-// nothing. Always true.
-bool runCommand(const Dispatcher& d, int id);
-
-// The status line after a toolbar button's command: "Pressed: %s" with the button's label.
-void showPressedStatus(Shell& shell, int buttonId);
-
-// Sets the status line, cut to its 159 characters.
-void setStatusText(Shell& shell, std::string_view text);
 
 } // namespace vel

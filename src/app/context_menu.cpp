@@ -1,11 +1,11 @@
 #include "app/context_menu.h"
 
 #include "app/menus.h"
-#include "app/theme.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
+#include "ui/window_presets.h"
 #include "view/measure_record.h"
 #include "view/panes.h"
-#include "view/window_presets.h"
 
 namespace vel {
 

@@ -4,7 +4,7 @@
 // the command table (identifiers in `ctx`, commands.h).
 
 #include "app/commands.h"
-#include "app/menu_items.h"
+#include "ui/menu_items.h"
 
 namespace vel {
 

@@ -1,7 +1,7 @@
 #include "app/frame_slider.h"
 
-#include "app/fonts.h"
-#include "app/toolbar_icons.h"
+#include "ui/fonts.h"
+#include "ui/toolbar_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

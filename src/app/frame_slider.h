@@ -2,7 +2,7 @@
 // The vertical frame slider right of the viewport: a value 1…range with step buttons, a track with
 // ticks and a thumb, and a label strip; user changes are reported through a callback.
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QTimer>
 #include <QWidget>

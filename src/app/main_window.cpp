@@ -2,16 +2,16 @@
 
 #include "app/commands.h"
 #include "app/features/features.h"
-#include "app/fonts.h"
 #include "app/frame_slider.h"
+#include "app/main_toolbar.h"
 #include "app/menus.h"
-#include "app/theme.h"
 #include "app/tool_menu_trigger.h"
-#include "app/toolbar.h"
-#include "app/toolbar_buttons.h"
 #include "load/load_files.h"
 #include "load/log.h"
 #include "load/text_table.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/toolbar.h"
 #include "view/series_changes.h"
 
 #include <QApplication>

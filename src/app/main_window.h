@@ -6,10 +6,11 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/features/feature_context.h"
-#include "app/shell.h"
+#include "app/main_toolbar.h"
 #include "load/load_files.h"
+#include "ui/export_image.h"
+#include "ui/shell.h"
 #include "view/dialog_frame.h"
-#include "view/export_image.h"
 #include "view/series_panel.h"
 #include "view/status_bar.h"
 #include "view/viewer.h"
@@ -57,7 +58,7 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     Viewer& viewer() { return state_.viewer; }
     Viewport& viewport() { return *viewport_; }
     const CommandTable& commands() const { return commands_; }
-    Dispatcher dispatcher() { return {commands_, *this}; }
+    Dispatcher dispatcher() { return {commands_, *this, mainToolbarButtons()}; }
     const StatusState& statusState() const { return status_; }
     const ShellStyle& shellStyle() const { return style_; }
     QRect viewportRect() const;

@@ -1,8 +1,8 @@
 // Export, clipboard and print of the main window; a failure is told in the status line.
 
 #include "app/main_window.h"
-#include "view/export_capture.h"
-#include "view/export_image.h"
+#include "ui/export_capture.h"
+#include "ui/export_image.h"
 
 namespace vel {
 

@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 
-#include "app/qt_menu.h"
-#include "app/toolbar.h"
 #include "load/text_table.h"
+#include "ui/qt_menu.h"
+#include "ui/toolbar.h"
 #include "view/viewport_edit_box.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/text_table.h"
-#include "app/theme.h"
 #include "net/ui/input_box.h"
 #include "net/ui/load_from_url.h"
+#include "ui/theme.h"
 
 namespace vel {
 

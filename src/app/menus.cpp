@@ -1,8 +1,8 @@
 #include "app/menus.h"
 
-#include "app/theme.h"
 #include "load/text_table.h"
-#include "view/window_presets.h"
+#include "ui/theme.h"
+#include "ui/window_presets.h"
 
 namespace vel {
 

@@ -13,7 +13,7 @@
 #include "app/selftest_vr.h"
 #include "dicom/atomic_file.h"
 #include "load/log.h"
-#include "view/window_presets.h"
+#include "ui/window_presets.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

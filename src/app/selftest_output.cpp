@@ -2,8 +2,8 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "view/export_capture.h"
-#include "view/export_image.h"
+#include "ui/export_capture.h"
+#include "ui/export_image.h"
 
 #include <QClipboard>
 #include <QFile>

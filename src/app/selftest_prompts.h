@@ -3,8 +3,8 @@
 // message boxes are only recorded, and printing goes into a PDF file when one is named (else the print
 // dialog counts as cancelled).
 
-#include "view/export_capture.h"
-#include "volume/ui/window_prompts.h"
+#include "ui/export_capture.h"
+#include "ui/window_prompts.h"
 
 #include <QPrinter>
 

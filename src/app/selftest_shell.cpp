@@ -7,10 +7,10 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/settings.h"
-#include "app/theme.h"
 #include "app/virtual_keys.h"
 #include "load/ini_file.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QEventLoop>

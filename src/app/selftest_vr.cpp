@@ -4,7 +4,7 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 

@@ -23,4 +23,12 @@ void loadLanguageSetting();
 // nothing. Windows repaint to show it; the caller repaints the main window and the viewport.
 void setLanguage(int index);
 
+// Theme index for the `theme` value of veldor.ini: a digit 0–6 selects that theme, "light" 1,
+// "auto" follows the desktop, anything else (other digits, "dark", empty) 0.
+int themeForSetting(std::string_view value, bool desktopLight);
+// Start-up: applies the theme named by the `theme` value of veldor.ini ("auto" when missing).
+void loadThemeSetting();
+// applyTheme from the theme menus, stored in veldor.ini, with the window frames following.
+void chooseTheme(int index);
+
 } // namespace vel

@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
 #include "app/commands.h"
-#include "app/fonts.h"
 #include "app/key_bindings.h"
 #include "app/main_window.h"
 #include "app/selftest.h"
 #include "app/settings.h"
-#include "app/theme.h"
 #include "load/log.h"
 #include "net/pacs_test.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 #include "view/viewport.h"
 
 #include <QApplication>

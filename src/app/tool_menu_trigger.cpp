@@ -2,7 +2,7 @@
 
 #include "app/commands.h"
 #include "app/menus.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 
 #include <QContextMenuEvent>
 

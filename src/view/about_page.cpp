@@ -1,6 +1,6 @@
 #include "view/about_page.h"
 
-#include "view/faces.h"
+#include "ui/faces.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>

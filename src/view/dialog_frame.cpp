@@ -1,6 +1,6 @@
 #include "view/dialog_frame.h"
 
-#include "view/faces.h"
+#include "ui/faces.h"
 
 #include <QEventLoop>
 #include <QFontMetrics>

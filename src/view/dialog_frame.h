@@ -3,7 +3,7 @@
 // close button, scrolling for long pages, and a modal loop of its own. What it shows is a page
 // (About, Help, Keyboard shortcuts, DICOM tags) that the frame hands paint, clicks and keys to.
 
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
 
 #include <QColor>
 #include <QFont>
@@ -33,7 +33,7 @@ QSize dialogSize(Kind kind);
 
 // The theme colours the dialogs draw with: c4, c9, c7, c8, c10, the control face and c6.
 
-// The dialog fonts: the interface face (first installed of "Segoe UI"…, view/faces.h) and the
+// The dialog fonts: the interface face (first installed of "Segoe UI"…, ui/faces.h) and the
 // monospaced one.
 QFont dialogTitleFont(); // interface 15 semibold
 QFont dialogBoldFont();  // interface 12 bold (section headings)

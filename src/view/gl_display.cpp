@@ -1,7 +1,7 @@
 #include "view/gl_display.h"
 
-#include "view/gl_program.h"
-#include "view/shaders.h"
+#include "ui/gl_program.h"
+#include "ui/shaders.h"
 
 namespace vel {
 

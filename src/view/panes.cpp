@@ -1,6 +1,6 @@
 #include "view/panes.h"
 
-#include "view/window_presets.h"
+#include "ui/window_presets.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // The colours and fonts the viewer's drawing takes from the shell's current theme. The shell fills
 // it; the view code never reaches into the theme itself.
 
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
 
 #include <QFont>
 

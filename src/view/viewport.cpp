@@ -1,7 +1,7 @@
 #include "view/viewport.h"
 
+#include "ui/gl_offscreen.h"
 #include "view/gl_display.h"
-#include "view/gl_offscreen.h"
 #include "view/mask_overlay.h"
 #include "view/overlays.h"
 #include "view/pane_geometry.h"

@@ -3,8 +3,8 @@
 // activates, browse/window/zoom/pan drags, the right-button click-or-drag rule, the wheel and the
 // Ctrl gestures for window presets. No window system inside; coordinates are viewport pixels.
 
+#include "ui/window_presets.h"
 #include "view/pane_geometry.h"
-#include "view/window_presets.h"
 
 #include <cstdint>
 

@@ -10,11 +10,11 @@
 #include "app/main_window.h"
 #include "app/new_window.h"
 #include "app/settings.h"
-#include "app/theme.h"
 #include "load/recent.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
+#include "ui/window_presets.h"
 #include "view/reformat_panes.h"
-#include "view/window_presets.h"
 #include "volume/ui/mask_editing.h"
 
 #include "window_test.h"

@@ -8,8 +8,8 @@
 #include "analysis/ui/fusion_picker.h"
 #include "analysis/ui/tic_window.h"
 #include "app/commands.h"
-#include "app/theme.h"
 #include "dicom/modality_value.h"
+#include "ui/theme.h"
 #include "view/series_changes.h"
 
 #include "window_test.h"

@@ -6,9 +6,9 @@
 #include "app/key_handling.h"
 #include "app/main_window.h"
 #include "app/menus.h"
-#include "app/toolbar.h"
 #include "app/virtual_keys.h"
 #include "load/text_table.h"
+#include "ui/toolbar.h"
 
 #include "window_test.h"
 

@@ -1,7 +1,7 @@
 // The frame slider: value changes by buttons, auto-repeat, track, wheel and keys, and who is told.
 
-#include "app/fonts.h"
 #include "app/frame_slider.h"
+#include "ui/fonts.h"
 
 #include "qt_app.h"
 

@@ -1,11 +1,12 @@
 // The main window with a loaded study in each of the seven themes: toolbar height, series panel
 // width and frame slider width, with a screenshot of each.
 
-#include "app/fonts.h"
 #include "app/frame_slider.h"
 #include "app/main_window.h"
-#include "app/theme.h"
-#include "app/toolbar.h"
+#include "app/settings.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/toolbar.h"
 
 #include "app_data_env.h"
 #include "qt_app.h"

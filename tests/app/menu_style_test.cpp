@@ -1,8 +1,8 @@
 // Themed menus and the shell fonts.
 
-#include "app/fonts.h"
-#include "app/menu_style.h"
-#include "app/theme.h"
+#include "ui/fonts.h"
+#include "ui/menu_style.h"
+#include "ui/theme.h"
 
 #include "qt_app.h"
 

@@ -4,9 +4,9 @@
 #include "app/context_menu.h"
 #include "app/main_window.h"
 #include "app/menus.h"
-#include "app/theme.h"
 #include "load/recent.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
 
 #include "window_test.h"
 

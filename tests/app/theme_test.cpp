@@ -1,7 +1,7 @@
 // Theme table, the start-up choice from veldor.ini, and applying and choosing a theme.
 
 #include "app/settings.h"
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include "app_data_env.h"
 #include "qt_app.h"

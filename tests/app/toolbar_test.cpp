@@ -1,8 +1,9 @@
 // The toolbar control: layout per theme and width, clicks on buttons and arrow parts, rendering.
 
-#include "app/fonts.h"
-#include "app/toolbar.h"
-#include "app/toolbar_icons.h"
+#include "app/main_toolbar.h"
+#include "ui/fonts.h"
+#include "ui/toolbar.h"
+#include "ui/toolbar_icons.h"
 
 #include "qt_app.h"
 

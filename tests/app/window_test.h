@@ -4,8 +4,8 @@
 // opens.
 
 #include "app/main_window.h"
-#include "app/theme.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
 
 #include "app_data_env.h"
 #include "main_window_fixture.h"

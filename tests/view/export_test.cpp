@@ -2,8 +2,8 @@
 
 #include "load/text_table.h"
 #include "test_data.h"
-#include "view/export_capture.h"
-#include "view/export_image.h"
+#include "ui/export_capture.h"
+#include "ui/export_image.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // size, the image the right way round after a rotation and a flip, and the overlays with a
 // measurement — and a folder with Cyrillic names is written correctly.
 
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "view/display_pipeline.h"
 #include "view/measure_drawing.h"
 

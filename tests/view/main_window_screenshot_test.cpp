@@ -2,11 +2,11 @@
 // texts, series cards and the status strip, from a screenshot and from the texts the overlays draw.
 
 #include "app/commands.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
-#include "app/theme.h"
 #include "load/text_table.h"
-#include "view/export_capture.h"
+#include "ui/export_capture.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 #include "view/overlays.h"
 
 #include "test_data.h"

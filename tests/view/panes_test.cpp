@@ -1,7 +1,7 @@
 // Pane model: effective values, stepping, sync switches, layouts, zoom, window and display operations.
 
+#include "ui/window_presets.h"
 #include "view/panes.h"
-#include "view/window_presets.h"
 
 #include <gtest/gtest.h>
 

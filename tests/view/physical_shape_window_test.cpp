@@ -4,7 +4,7 @@
 // the same picture and the thumbnail has the same shape. The window is set so that every pixel of
 // the image is white on the black pane.
 
-#include "view/export_capture.h"
+#include "ui/export_capture.h"
 #include "view/thumbnail.h"
 
 #include "qt_app.h"

@@ -3,9 +3,9 @@
 // key events sent to its viewport widget.
 
 #include "app/commands.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
-#include "app/theme.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 
 #include "main_window_fixture.h"
 #include "test_data.h"

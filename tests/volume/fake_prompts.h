@@ -1,7 +1,7 @@
 #pragma once
 // Answers the volume windows' dialogs in place of the user and records the message boxes.
 
-#include "volume/ui/window_prompts.h"
+#include "ui/window_prompts.h"
 
 #include <deque>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "dicom/series_assembly.h"
 #include "load/load_files.h"
-#include "view/export_image.h"
+#include "ui/export_image.h"
 #include "volume/cfd_render.h"
 #include "volume/ui/cfd_legend.h"
 #include "volume/ui/vr_renderer.h"

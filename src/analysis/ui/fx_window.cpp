@@ -1,7 +1,7 @@
 #include "analysis/ui/fx_window.h"
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 // disabled while it is open, painted in the theme colours it is given. run() returns when the
 // window closes.
 
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
 
 #include <QFont>
 #include <QRect>

@@ -4,8 +4,8 @@
 #include "app/features/row_helpers.h"
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "app/theme.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
 
 namespace vel {
 

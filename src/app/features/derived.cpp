@@ -12,8 +12,8 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/main_window.h"
-#include "app/theme.h"
 #include "load/text_table.h"
+#include "ui/theme.h"
 #include "view/series_changes.h"
 
 namespace vel {

@@ -4,7 +4,7 @@
 // keeps the feature's own state alive as long as the window.
 
 #include "app/app_state.h"
-#include "app/command_table.h"
+#include "ui/command_table.h"
 
 #include <memory>
 #include <typeindex>

@@ -7,8 +7,8 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/main_window.h"
-#include "app/theme.h"
 #include "net/ui/pacs_selftest.h"
+#include "ui/theme.h"
 
 namespace vel {
 

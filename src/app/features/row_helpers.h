@@ -1,7 +1,7 @@
 #pragma once
 // Short forms for the rows the features write.
 
-#include "app/command_table.h"
+#include "ui/command_table.h"
 
 #include <functional>
 #include <string>

@@ -5,8 +5,8 @@
 #include "app/features/row_helpers.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "ui/window_presets.h"
 #include "view/series_changes.h"
-#include "view/window_presets.h"
 
 namespace vel {
 

@@ -4,12 +4,12 @@
 // and message boxes go through (the self-test answers them in place of the user).
 
 #include "app/app_state.h"
-#include "app/theme.h"
 #include "dicom/zeroed_memory.h"
+#include "ui/theme.h"
+#include "ui/window_prompts.h"
 #include "volume/ui/mpr_window.h"
 #include "volume/ui/volume_host.h"
 #include "volume/ui/vr_window.h"
-#include "volume/ui/window_prompts.h"
 
 #include <QPointer>
 

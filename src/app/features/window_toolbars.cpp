@@ -1,7 +1,7 @@
 #include "app/features/window_toolbars.h"
 
-#include "app/toolbar.h"
-#include "app/toolbar_icons.h"
+#include "ui/toolbar.h"
+#include "ui/toolbar_icons.h"
 #include "volume/ui/mpr_menus.h"
 #include "volume/ui/vr_menus.h"
 

@@ -2,8 +2,8 @@
 // The frame and header of the network dialogs (background, border, the title and the close mark) and
 // their close hand-off.
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // A modal one-line input ("veldor_input", 560x158): title strip with a close mark, a hint, the edit and
 // the Open and Cancel buttons drawn in the client area. Enter confirms, Esc cancels.
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // The link download's progress window ("veldor_dl", 520x130): accent strip with the phase and percent,
 // the address, a determinate or moving bar, and Cancel (also Esc), which asks the worker to stop.
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // Opening a study shared as a link: classify and plan, run the worker while the progress window is
 // shown modally, then open what arrived through the owner's load.
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // Network work runs on one worker thread at a time; closing the window cancels it and the window
 // goes at once. Colours come from the caller; texts from the text table; settings from pacs.ini.
 
-#include "view/faces.h"
-#include "view/theme_colours.h"
+#include "ui/faces.h"
+#include "ui/theme_colours.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "volume/ui/cfd_gl.h"
 
-#include "view/gl_program.h"
-#include "view/shaders.h"
+#include "ui/gl_program.h"
+#include "ui/shaders.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 #include "volume/ui/cfd_viewer.h"
 
+#include "ui/window_prompts.h"
 #include "volume/cfd_render.h"
 #include "volume/ui/cfd_legend.h"
 #include "volume/ui/vr_window.h"
-#include "volume/ui/window_prompts.h"
 
 #include <atomic>
 #include <cstdlib>

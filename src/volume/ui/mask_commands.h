@@ -2,7 +2,7 @@
 // The user's commands on the mask files, shared by the MPR window and the main window: NIfTI
 // save and load with their message boxes, and the region's surface as STL.
 
-#include "volume/ui/window_prompts.h"
+#include "ui/window_prompts.h"
 #include "volume/volume_state.h"
 
 class QWidget;

@@ -4,7 +4,7 @@
 // mask feature binds its command rows to these functions.
 
 #include "dicom/series.h"
-#include "volume/ui/window_prompts.h"
+#include "ui/window_prompts.h"
 #include "volume/volume_state.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "volume/ui/mpr_menus.h"
 
 #include "load/text_table.h"
-#include "view/window_presets.h"
+#include "ui/window_presets.h"
 
 namespace vel::mpr {
 namespace {

@@ -1,6 +1,6 @@
 #include "volume/ui/mpr_window.h"
 
-#include "view/export_capture.h"
+#include "ui/export_capture.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

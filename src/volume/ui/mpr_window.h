@@ -4,13 +4,14 @@
 // Hounsfield units; the mask's brush, eraser and flood fills; export, clipboard and print.
 
 #include "dicom/series.h"
-#include "view/theme_colours.h"
-#include "view/window_presets.h"
+#include "ui/theme_colours.h"
+#include "ui/window_presets.h"
+#include "ui/window_prompts.h"
+#include "ui/window_toolbar.h"
 #include "volume/mpr_geometry.h"
 #include "volume/mpr_measure.h"
 #include "volume/ui/mpr_menus.h"
 #include "volume/ui/volume_host.h"
-#include "volume/ui/window_toolbar.h"
 
 #include <QElapsedTimer>
 #include <QImage>

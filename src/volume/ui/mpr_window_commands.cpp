@@ -3,8 +3,8 @@
 #include "volume/ui/mpr_window.h"
 
 #include "load/text_table.h"
-#include "view/export_capture.h"
-#include "view/export_image.h"
+#include "ui/export_capture.h"
+#include "ui/export_image.h"
 #include "volume/mask_fill.h"
 #include "volume/ui/mask_commands.h"
 #include "volume/ui/stl_dialog.h"

@@ -3,8 +3,8 @@
 // and a typed threshold.
 
 #include "dicom/series.h"
-#include "view/theme_colours.h"
-#include "volume/ui/window_prompts.h"
+#include "ui/theme_colours.h"
+#include "ui/window_prompts.h"
 
 #include <QDialog>
 #include <QRect>

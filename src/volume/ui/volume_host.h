@@ -3,7 +3,7 @@
 // the one volume session. A window cannot exist without it, so none is ever half-connected.
 
 #include "dicom/series.h"
-#include "volume/ui/window_prompts.h"
+#include "ui/window_prompts.h"
 #include "volume/volume_state.h"
 #include "volume/vr_slice.h"
 

@@ -4,7 +4,7 @@
 // context was lost. The scene (volume, transfer table, slice) belongs to the caller and must
 // outlive the renderer; the caller says when a part of it changed.
 
-#include "view/gl_offscreen.h"
+#include "ui/gl_offscreen.h"
 #include "volume/cfd_draw.h"
 #include "volume/ui/cfd_gl.h"
 #include "volume/ui/vr_gl.h"

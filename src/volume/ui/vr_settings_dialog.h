@@ -3,9 +3,9 @@
 // "Своё" — five sliders, thirteen base buttons, reset, load, save, done. A modal tool window over
 // the 3D window; closing it other than by "Готово" or Enter restores what it opened with.
 
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
+#include "ui/window_prompts.h"
 #include "volume/transfer_function.h"
-#include "volume/ui/window_prompts.h"
 
 #include <QDialog>
 

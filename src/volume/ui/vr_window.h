@@ -6,11 +6,12 @@
 // frame is made in bands between input events once the input rests.
 
 #include "dicom/series.h"
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
+#include "ui/window_prompts.h"
+#include "ui/window_toolbar.h"
 #include "volume/ui/vr_menus.h"
 #include "volume/ui/volume_host.h"
 #include "volume/ui/vr_renderer.h"
-#include "volume/ui/window_toolbar.h"
 #include "volume/vr_adaptive.h"
 #include "volume/vr_slice.h"
 #include "volume/vr_snapshots.h"

@@ -1,7 +1,7 @@
 // The 3D window's mouse, keys, measuring, slice polling, snapshots, PNG, print and settings.
 
 #include "dicom/atomic_file.h"
-#include "view/export_image.h"
+#include "ui/export_image.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 

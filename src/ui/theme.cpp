@@ -1,14 +1,11 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 
-#include "app/menu_style.h"
-#include "app/settings.h"
+#include "ui/menu_style.h"
 
 #include <QApplication>
 #include <QPalette>
 
-#include <cctype>
 #include <cmath>
-#include <string>
 
 namespace vel {
 namespace {
@@ -48,15 +45,6 @@ const std::array<Theme, kThemeCount> kThemes = {{
 
 int g_current = 0;
 unsigned g_version = 0;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 uint32_t blendChannel(uint32_t base, uint32_t over, double alpha, int shift) {
     const double b = (base >> shift) & 0xFF, o = (over >> shift) & 0xFF;
@@ -98,22 +86,10 @@ int currentThemeIndex() { return g_current; }
 const Theme& currentTheme() { return kThemes[g_current]; }
 unsigned themeVersion() { return g_version; }
 
-int themeForSetting(std::string_view value, bool desktopLight) {
-    if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
-        const int digit = value[0] - '0';
-        return digit < kThemeCount ? digit : 0;
-    }
-    if (equalsIgnoringCase(value, "light")) return 1;
-    if (equalsIgnoringCase(value, "auto")) return desktopLight ? 1 : 0;
-    return 0;
-}
-
 bool desktopIsLight() {
     if (!qGuiApp) return true;
     return QGuiApplication::palette().color(QPalette::Window).lightness() >= 128;
 }
-
-void loadThemeSetting() { applyTheme(themeForSetting(readUiSetting("theme"), desktopIsLight())); }
 
 void applyTheme(int index) {
     if (index < 0 || index >= kThemeCount) return;
@@ -121,13 +97,6 @@ void applyTheme(int index) {
     ++g_version;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) installMenuStyle();
     emit themeNotifier().applied(index);
-}
-
-void chooseTheme(int index) {
-    if (index < 0 || index >= kThemeCount) return;
-    applyTheme(index);
-    writeUiSetting("theme", std::to_string(index));
-    for (QWidget* window : QApplication::topLevelWidgets()) applyWindowFrame(window);
 }
 
 void applyWindowFrame(QWidget*) {}

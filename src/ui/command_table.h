@@ -1,6 +1,6 @@
 #pragma once
-// The command table: every command of the main window is one row owned by the feature it belongs
-// to. The dispatcher, the menus, the toolbar, the context menu and the keys all read these rows.
+// The command table: every command of a window is one row owned by the feature it belongs to.
+// The dispatcher, the menus, the toolbar, the context menu and the keys all read these rows.
 
 #include <functional>
 #include <map>

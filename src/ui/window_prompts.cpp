@@ -1,6 +1,6 @@
-#include "volume/ui/window_prompts.h"
+#include "ui/window_prompts.h"
 
-#include "view/export_capture.h"
+#include "ui/export_capture.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "view/gl_program.h"
+#include "ui/gl_program.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLVersionFunctionsFactory>

@@ -1,14 +1,14 @@
 #pragma once
-// The seven built-in colour themes, the current theme and how a theme is chosen and applied.
+// The seven built-in colour themes, the current theme and how a theme is applied; the theme the user
+// chose is stored by app/settings.h.
 
-#include "view/theme_colours.h"
+#include "ui/theme_colours.h"
 
 #include <QColor>
 #include <QObject>
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 class QWidget;
 
@@ -71,21 +71,13 @@ const Theme& currentTheme();
 // Increases on every applyTheme; holders of theme-derived fonts and brushes compare it.
 unsigned themeVersion();
 
-// Theme index for the `theme` value of veldor.ini: a digit 0–6 selects that theme, "light" 1,
-// "auto" follows the desktop, anything else (other digits, "dark", empty) 0.
-int themeForSetting(std::string_view value, bool desktopLight);
 // Whether the desktop's colour scheme is light, judged from the application palette Qt starts with;
 // light when no application exists yet.
 bool desktopIsLight();
 
-// Start-up: applies the theme named by the `theme` value of veldor.ini ("auto" when missing).
-void loadThemeSetting();
-
 // Sets the current theme (other indices are ignored), draws pop-up menus in it and tells the
 // controls and windows (themeNotifier().applied).
 void applyTheme(int index);
-// applyTheme from the theme menus, stored in veldor.ini, with the window frames following.
-void chooseTheme(int index);
 
 // Frame colours of a top-level window. The X11 window manager draws the frames itself, so
 // this does nothing there.

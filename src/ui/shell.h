@@ -1,8 +1,8 @@
 #pragma once
-// What every feature's commands ask of the main window: the status line, a warning box, a pop-up
+// What every feature's commands ask of their window: the status line, a warning box, a pop-up
 // menu, where a toolbar button's menu opens, and the refresh after a command.
 
-#include "app/menu_items.h"
+#include "ui/menu_items.h"
 
 #include <string_view>
 

@@ -1,6 +1,5 @@
-#include "app/commands.h"
+#include "ui/dispatcher.h"
 
-#include "app/toolbar_buttons.h"
 #include "load/text_table.h"
 
 #include <cstdint>
@@ -25,8 +24,8 @@ void setStatusText(Shell& shell, std::string_view text) {
     shell.setStatus(text.substr(0, i));
 }
 
-void showPressedStatus(Shell& shell, int buttonId) {
-    for (const ToolbarButton& b : mainToolbarButtons()) {
+void showPressedStatus(Shell& shell, const std::vector<ToolbarButton>& buttons, int buttonId) {
+    for (const ToolbarButton& b : buttons) {
         if (b.id != buttonId) continue;
         char text[512];
         std::snprintf(text, sizeof text, lookupText("stPressed"), b.label);
@@ -41,7 +40,7 @@ bool runCommand(const Dispatcher& d, int id) {
             setStatusText(d.shell, lookupText("stNotAvail"));
         } else if (row->isEnabled()) {
             row->action();
-            if (row->reportsPress) showPressedStatus(d.shell, id);
+            if (row->reportsPress) showPressedStatus(d.shell, d.buttons, id);
         }
     }
     d.shell.refresh();

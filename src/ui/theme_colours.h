@@ -1,7 +1,7 @@
 #pragma once
 // The theme colours every window paints with: the main window's panel and status bar, the dialog
 // window, the link windows, and the windows of the subsystems to come. The shell fills one from its
-// current theme (app/theme.h, themeColours); windows never reach into the theme themselves.
+// current theme (ui/theme.h, themeColours); windows never reach into the theme themselves.
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shows a menu built as data (menu_items.h) as a themed Qt pop-up menu.
 
-#include "app/menu_items.h"
+#include "ui/menu_items.h"
 
 #include <QPoint>
 

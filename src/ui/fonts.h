@@ -2,7 +2,7 @@
 // The embedded IBM Plex faces and the shell's fonts, taken from the first installed face of each design
 // list with the generic family as the last resort.
 
-#include "view/faces.h"
+#include "ui/faces.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "view/export_image.h"
+#include "ui/export_image.h"
 
 #include "load/text_table.h"
 

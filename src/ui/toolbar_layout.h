@@ -1,8 +1,8 @@
 #pragma once
 // Where the toolbar's buttons and separators go for a theme and a width.
 
-#include "app/theme.h"
-#include "app/toolbar_buttons.h"
+#include "ui/theme.h"
+#include "ui/toolbar_buttons.h"
 
 #include <QRect>
 

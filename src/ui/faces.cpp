@@ -1,4 +1,4 @@
-#include "view/faces.h"
+#include "ui/faces.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "view/window_presets.h"
+#include "ui/window_presets.h"
 
 namespace vel {
 

@@ -1,8 +1,8 @@
-#include "app/menu_style.h"
+#include "ui/menu_style.h"
 
-#include "app/fonts.h"
-#include "app/theme.h"
-#include "app/toolbar_icons.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/toolbar_icons.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "app/command_table.h"
+#include "ui/command_table.h"
 
 #include "load/text_table.h"
 

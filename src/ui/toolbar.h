@@ -1,10 +1,10 @@
 #pragma once
-// The main window's toolbar: themed buttons with vector icons, labels, drop-down arrows, a pressed set
+// A window's toolbar: themed buttons with vector icons, labels, drop-down arrows, a pressed set
 // and the active tool, reporting clicks through callbacks.
 
-#include "app/theme.h"
-#include "app/toolbar_buttons.h"
-#include "app/toolbar_layout.h"
+#include "ui/theme.h"
+#include "ui/toolbar_buttons.h"
+#include "ui/toolbar_layout.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/toolbar_layout.h"
+#include "ui/toolbar_layout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/toolbar_buttons.h"
+#include "app/main_toolbar.h"
 
-#include "app/toolbar_icons.h"
+#include "ui/toolbar_icons.h"
 #include "view/measure_record.h"
 
 namespace vel {

@@ -1,6 +1,6 @@
-#include "view/gl_offscreen.h"
+#include "ui/gl_offscreen.h"
 
-#include "view/gl_program.h"
+#include "ui/gl_program.h"
 
 #include <QOpenGLFunctions>
 

@@ -1,4 +1,4 @@
-#include "app/qt_menu.h"
+#include "ui/qt_menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "view/export_capture.h"
+#include "ui/export_capture.h"
 
 #include "load/text_table.h"
 
