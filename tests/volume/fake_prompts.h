@@ -4,6 +4,7 @@
 #include "volume/ui/window_prompts.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace volume_test {
@@ -20,6 +21,7 @@ class FakePrompts final : public vel::WindowPrompts {
     std::vector<vel::FileFilter> asked;
     bool printAnswer = true;
     QImage printed;
+    std::function<void()> onMessage; // runs as a box would open: what the window shows then
 
     std::optional<std::filesystem::path> savePath(QWidget*, const vel::FileFilter& filter) override {
         return next(filter);
@@ -29,6 +31,7 @@ class FakePrompts final : public vel::WindowPrompts {
     }
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
+        if (onMessage) onMessage();
     }
     bool print(QWidget*, const QImage& image, const QString&, bool& cancelled) override {
         cancelled = !printAnswer;
