@@ -124,4 +124,43 @@ TEST_F(ReformatWindowTest, FourPaneViewAndCrossReferenceLinesFollowThePointer) {
     EXPECT_FALSE(windows().embeddedVr);
 }
 
+// A load drops the 3D cursor: the new list's panes show no cross-reference lines from a point set on
+// the old one, whose series numbers they reuse.
+TEST_F(ReformatWindowTest, LoadClearsThe3dCursorAndItsLines) {
+    runCommand(window_->dispatcher(), cmd::kMprGrid);
+    key(Qt::Key_X);
+    ASSERT_TRUE(window_->viewer().switches.crossReference);
+    QWidget* vp = window_->viewport().widget();
+    const PaneGeometry g = paneGeometry(view(), window_->viewer().series, vp->width(), vp->height(), 0);
+    const PointF at = imageToScreen(g, g.columns * 0.4, g.rows * 0.6);
+    key(Qt::Key_Q);
+    testing_support::click(*vp, QPoint(int(at.x), int(at.y)));
+    QApplication::processEvents();
+    // The 3D view over the fourth pane draws on its own: only the three image panes are compared.
+    const Rect pane3 = paneRect(view().layout, vp->width(), vp->height(), kReformatGrid3dPane);
+    const auto linesShown = [&] {
+        const QImage on = vp->grab().toImage();
+        key(Qt::Key_X);
+        const QImage off = vp->grab().toImage();
+        key(Qt::Key_X);
+        const double k = on.width() / double(vp->width());
+        int differing = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x)
+                if (!pane3.contains(int(x / k), int(y / k)) && on.pixel(x, y) != off.pixel(x, y)) ++differing;
+        return differing;
+    };
+    ASSERT_GT(linesShown(), 100) << "the cursor set by the click draws its lines";
+
+    window_->loadPaths({testing_support::daikonSeries()});
+    testing_support::waitForReformats(*window_);
+    ASSERT_EQ(window_->viewer().series.size(), 3u);
+    runCommand(window_->dispatcher(), cmd::kMprGrid);
+    if (view().layout != kReformatGridLayout) runCommand(window_->dispatcher(), cmd::kMprGrid);
+    ASSERT_EQ(view().layout, kReformatGridLayout);
+    ASSERT_TRUE(window_->viewer().switches.crossReference);
+    EXPECT_FALSE(window_->viewer().cursor3d.valid);
+    EXPECT_EQ(linesShown(), 0);
+}
+
 } // namespace
