@@ -15,6 +15,7 @@
 #include "view/series_changes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -352,6 +353,20 @@ void MainWindow::panelRelease(QPoint pos) {
     panel_.dragging = false;
     state_.viewer.drag = SeriesDrag{};
     refreshShell();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // The program ends with its main window: the MPR, 3D and tool windows are top-level windows of
+    // their own and would keep the process alive. Each closes through its own handler (the 3D window
+    // joins its build there).
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == this || !other->isVisible()) continue;
+        if (!other->close()) {
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) { viewportDragEnter(*e); }

@@ -133,7 +133,11 @@ int runVeldor(int argc, char** argv) {
             },
             Qt::QueuedConnection);
     }
-    return app.exec();
+    const int code = app.exec();
+    // The windows that closed with the main window were only marked for deletion; they go now, while
+    // the state they show still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
 
 } // namespace vel

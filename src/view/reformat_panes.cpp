@@ -46,7 +46,18 @@ void placeReformats(ViewState& vs, const SeriesList& list, int32_t source, const
     vs.currentFrame = int(smallest / 2);
 }
 
-bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane) {
+std::optional<CellPoint> viewedPoint(const ViewState& vs, const SeriesList& list, const Cursor3d& cursor,
+                                     int32_t source) {
+    if (cursor.valid && reformatFamily(list, cursor.series) == source) return cursor.point;
+    const int32_t shown = paneSeriesIndex(vs, list, vs.activePane);
+    if (shown < 0 || reformatFamily(list, shown) != source) return {};
+    const int frame = effectiveFrame(vs, list, vs.activePane);
+    const DicomImage& im = list[size_t(shown)].images[size_t(frame)];
+    return cellPointAt(list, shown, frame, im.columns / 2.0, im.rows / 2.0);
+}
+
+bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane,
+                       const std::optional<CellPoint>& through) {
     if (!validSeries(list, source)) return false;
     const int32_t shown = plane == ReformatPlane::acquired ? source
                           : plane == ReformatPlane::sagittal
@@ -58,6 +69,9 @@ bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, Re
     showInPane(vs, 0, shown);
     vs.currentSeries = shown;
     resetView(vs, list);
+    // The edge slices of a reformat are mostly empty: never open on frame 0 by default.
+    const int32_t frame = through ? frameThrough(list, shown, *through) : -1;
+    setFrame(vs, list, frame >= 0 ? frame : int(list[size_t(shown)].images.size() / 2));
     return true;
 }
 

@@ -4,8 +4,10 @@
 // sagittal and the 3D view over the fourth pane). Pure state changes: the caller repaints.
 
 #include "view/panes.h"
+#include "volume/reformat_cursor.h"
 #include "volume/reformat_series.h"
 
+#include <optional>
 #include <vector>
 
 namespace vel {
@@ -23,9 +25,16 @@ void placeReformats(ViewState& vs, const SeriesList& list, int32_t source, const
 // The plane keys 1–3 show alone.
 enum class ReformatPlane { coronal, sagittal, acquired };
 
+// The point of `source`'s volume the user looks at: the 3D cursor when it lies in that family, else
+// the centre of the active pane's image when that pane shows the family; none otherwise.
+std::optional<CellPoint> viewedPoint(const ViewState& vs, const SeriesList& list, const Cursor3d& cursor,
+                                     int32_t source);
+
 // The plane's series (a reformat, or the acquired series itself) alone in a 1×1 layout with a fresh
-// view. False (nothing changed) when the series to show does not exist.
-bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane);
+// view, on its slice through `through`, else its middle slice. False (nothing changed) when the
+// series to show does not exist.
+bool showReformatPlane(ViewState& vs, const SeriesList& list, int32_t source, ReformatPlane plane,
+                       const std::optional<CellPoint>& through = {});
 
 // Acquired, coronal and sagittal in panes 0–2 of a 2×2 layout, pane 3 empty for the 3D view. False
 // (nothing changed) when `source` has no coronal or no sagittal series.

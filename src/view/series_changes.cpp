@@ -1,6 +1,7 @@
 #include "view/series_changes.h"
 
 #include "dicom/zeroed_memory.h"
+#include "view/cross_reference.h"
 #include "volume/reformat_series.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport) {
     for (const auto& wait : v.beforePixelsGo) wait();
     v.switches.anonymised = true;
     v.measures.clearForLoad();
+    // The cursor names a series of the old list by its number.
+    clearCursor3d(v.cursor3d);
     {
         const ReturnFreedMemory release;
         v.series = std::move(list);

@@ -10,10 +10,10 @@
 
 namespace vel {
 
-// After a load: patient data hidden, the old list's measurements dropped, the new list in place with
-// fresh ids, window values from its first image, its largest series in the active pane. Its coronal
-// and sagittal reformats are started on `v.reformatBuild` (which first drops a build of the old
-// list) and come later through appendBuiltReformats, or without one are appended at once.
+// After a load: patient data hidden, the old list's measurements and 3D cursor dropped, the new list
+// in place with fresh ids, window values from its first image, its largest series in the active pane.
+// Its coronal and sagittal reformats are started on `v.reformatBuild` (which first drops a build of
+// the old list) and come later through appendBuiltReformats, or without one are appended at once.
 // `viewport` may be null (no textures).
 void replaceSeriesList(Viewer& v, SeriesList list, Viewport* viewport);
 

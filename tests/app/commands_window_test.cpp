@@ -405,7 +405,10 @@ std::map<int, Case> expectations() {
                                     {cmd::kSagittal, vel::ReformatPlane::sagittal},
                                     {cmd::kAcquired, vel::ReformatPlane::acquired}})
         e[id] = {view([plane](ViewState& v, const SeriesList& list) {
-            vel::showReformatPlane(v, list, vel::volumeSeries(v, list), plane);
+            // No 3D cursor here: the plane opens through the centre of the active pane's image.
+            const int32_t source = vel::volumeSeries(v, list);
+            vel::showReformatPlane(v, list, source, plane,
+                                   vel::viewedPoint(v, list, vel::Cursor3d{}, source));
         })};
     e[cmd::kMprGrid] = {all({view([](ViewState& v, const SeriesList& list) {
                                  vel::arrangeReformatGrid(v, list, vel::volumeSeries(v, list));

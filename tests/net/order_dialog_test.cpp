@@ -265,6 +265,28 @@ TEST_F(OrderDialogTest, CancelStopsTheUploadAndThePolling) {
     order::joinWorkers();
 }
 
+// Messages the cancelled worker had already sent are not taken for those of the next Send: the
+// failure of the first upload, still queued when the user cancels and sends again, leaves the second
+// one running and shown.
+TEST_F(OrderDialogTest, CancelledWorkersLateMessagesLeaveTheNextSendAlone) {
+    OrderDialog& d = open(false);
+    d.urlEdit().setText(QString::fromStdString(world_->service.url("/fail")));
+    click(d, OrderDialog::sendRect().center());
+    // The first worker ends with its answer queued: nothing is delivered while this thread waits.
+    order::joinWorkers();
+    click(d, OrderDialog::closeButtonRect().center());
+    ASSERT_EQ(d.status(), text("orderCancel"));
+    d.urlEdit().setText(QString::fromStdString(world_->service.url("/stall")));
+    click(d, OrderDialog::sendRect().center());
+    ASSERT_TRUE(d.busy());
+    ASSERT_TRUE(waitFor([&] { return d.status().startsWith(text("orderWait")); }))
+        << d.status().toStdString();
+    spin(100);
+    EXPECT_TRUE(d.busy());
+    EXPECT_TRUE(d.status().startsWith(text("orderWait"))) << d.status().toStdString();
+    click(d, OrderDialog::closeButtonRect().center());
+}
+
 // Drives the dialog that openSmartFillDialog shows: the address, then Send.
 void sendFromTheOpenDialog(const std::string& url) {
     QTimer::singleShot(50, [url] {

@@ -129,3 +129,22 @@ TEST_F(CfdViewerWindow, EnvironmentPackageLoadsAtTheFirstFrame) {
     expectLegend(frame(), w.renderArea(), true);
     EXPECT_FLOAT_EQ(w.camera().distance, 1.15f);
 }
+
+// A broken package named by VELDOR_VIZ is reported once the first frame is on the screen: the HUD,
+// drawn after the package's pass, is already in the frame the box opens over.
+TEST_F(CfdViewerWindow, BrokenEnvironmentPackageWarnsOverTheFinishedFrame) {
+    qputenv(kVizEnv, QByteArray::fromStdString(package("two_gon").string()));
+    QImage shownAtMessage;
+    prompts.onMessage = [&] { shownAtMessage = window ? window->backBuffer() : QImage(); };
+    VrWindow& w = open();
+    qunsetenv(kVizEnv);
+    ASSERT_TRUE(waitFor([&] { return !prompts.messages.empty(); }, 5000));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, QString::fromUtf8("viz-пакет: slices: POLYGONS"));
+    const QRect area = w.renderArea();
+    const QPoint hud(area.left() + 2, area.bottom() - 2);
+    const QImage finished = frame();
+    ASSERT_FALSE(shownAtMessage.isNull());
+    EXPECT_EQ(shownAtMessage.pixel(hud), finished.pixel(hud));
+    EXPECT_NE(finished.pixel(hud), qRgb(0, 0, 0));
+}

@@ -4,6 +4,7 @@
 #include "ui/window_prompts.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace volume_test {
@@ -22,6 +23,7 @@ class FakePrompts final : public vel::WindowPrompts {
     std::deque<bool> confirmAnswers; // answers to the questions, in order; none: Cancel
     std::vector<QString> questions;
     QImage printed;
+    std::function<void()> onMessage; // runs as a box would open: what the window shows then
 
     std::optional<std::filesystem::path> savePath(QWidget*, const vel::FileFilter& filter) override {
         return next(filter);
@@ -31,6 +33,7 @@ class FakePrompts final : public vel::WindowPrompts {
     }
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
+        if (onMessage) onMessage();
     }
     bool confirm(QWidget*, const QString&, const QString& text) override {
         questions.push_back(text);

@@ -27,8 +27,10 @@ void showPlane(MainWindow& w, ReformatPlane plane) {
     Viewer& v = w.viewer();
     const int32_t source = volumeSeries(v.view, v.series);
     if (source < 0) return;
+    // Taken before placing new reformats moves the frame and the plane replaces the active pane's image.
+    const std::optional<CellPoint> at = viewedPoint(v.view, v.series, v.cursor3d, source);
     makeReformats(w, source);
-    showReformatPlane(v.view, v.series, source, plane);
+    showReformatPlane(v.view, v.series, source, plane, at);
     w.refreshShell();
 }
 

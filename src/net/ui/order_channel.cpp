@@ -31,8 +31,8 @@ void OrderChannel::post(int kind, const std::string& text, std::filesystem::path
     OrderDialog* d = dialog_;
     QMetaObject::invokeMethod(
         d,
-        [d, kind, t = QString::fromStdString(text), received] {
-            d->takeMessage(kind, t, received->release());
+        [d, send = send_, kind, t = QString::fromStdString(text), received] {
+            d->takeMessage(send, kind, t, received->release());
         },
         Qt::QueuedConnection);
 }

@@ -95,7 +95,7 @@ void OrderDialog::send() {
         return;
     }
     setStatus(text("orderSend"));
-    channel_ = std::make_shared<OrderChannel>();
+    channel_ = std::make_shared<OrderChannel>(++sends_);
     channel_->attach(this);
     startOrderWorker(channel_, {address, key_, zip}, smartFill_, smartFillMaskLimit(state.volume));
 }
@@ -121,8 +121,10 @@ void OrderDialog::closeEvent(QCloseEvent* e) {
     callOnClosed(onClosed);
 }
 
-void OrderDialog::takeMessage(int kind, const QString& t, fs::path mask) {
+void OrderDialog::takeMessage(uint64_t send, int kind, const QString& t, fs::path mask) {
     TempFileGuard received(std::move(mask));
+    // Queued before a Cancel or a later Send: that worker no longer speaks for the dialog.
+    if (!channel_ || send != sends_) return;
     switch (kind) {
     case kOrderMsgProgress:
         status_ = text("orderSend") + QLatin1Char(' ') + t;

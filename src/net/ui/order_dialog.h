@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,8 +61,9 @@ class OrderDialog final : public QWidget {
     // Called once when the window is gone.
     std::function<void()> onClosed;
 
-    // What the worker reports, on the user-interface thread (kinds of order_workers.h).
-    void takeMessage(int kind, const QString& text, std::filesystem::path mask);
+    // What the worker of Send number `send` reports, on the user-interface thread (kinds of
+    // order_workers.h); a cancelled or earlier worker's message is dropped.
+    void takeMessage(uint64_t send, int kind, const QString& text, std::filesystem::path mask);
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -88,6 +90,7 @@ class OrderDialog final : public QWidget {
     bool busy_ = false, closing_ = false;
     Hover hover_ = kNone;
     std::shared_ptr<OrderChannel> channel_;
+    uint64_t sends_ = 0; // the number of the current Send
     std::unique_ptr<TempFileGuard> resultMask_;
 };
 

@@ -60,7 +60,11 @@ void CfdViewer::drawOver(QPainter& p, QSize area) {
     if (!environmentSeen.exchange(true)) {
         const char* path = std::getenv(kVizEnv);
         std::string error;
-        if (path && *path && !load(path, error)) warn(error);
+        // A message box runs its own loop: opened from inside this paint it would hold the frame
+        // half drawn until closed, so it opens once the paint is over.
+        if (path && *path && !load(path, error))
+            QMetaObject::invokeMethod(
+                &window_, [this, error] { warn(error); }, Qt::QueuedConnection);
     }
     if (package_.loaded && window_.renderer() != attached_) {
         attach();
