@@ -2,6 +2,7 @@
 
 #include "volume/grid_index.h"
 #include "volume/parallel_rows.h"
+#include "volume/vr_density.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,7 +416,7 @@ RenderConstants makeRenderConstants(const VrSettings& settings, const VrCamera& 
     k.bricks[2] = float(vol.brickZ);
     k.aLo = transfer.aLo;
     k.aHi = transfer.aHi;
-    k.iso = (kIsoValues[std::clamp(settings.isoIndex, 0, 2)] + 1000.0f) / 3500.0f;
+    k.iso = (kIsoValues[std::clamp(settings.isoIndex, 0, 2)] - kVrDensityMinHu) / kVrDensityRangeHu;
     k.lightOn = settings.light.on ? 1.0f : 0.0f;
     put(k.lightDir, lightDirection(settings.light));
     const bool sliceShown = settings.sliceOn && slice.present();
