@@ -4,15 +4,7 @@
 
 namespace vel {
 
-struct VrVolume;
-struct VrBuildPlan;
-struct VrBuildProgress;
-
 inline constexpr float kVrDensityMinHu = -1000.0f;  // byte 0
 inline constexpr float kVrDensityRangeHu = 3500.0f; // from byte 0 to byte 255
-
-// Samples the plan's slices into the density grid (sized already), one output slice per task;
-// stops between slices once the build is cancelled.
-void resampleDensity(VrVolume& vol, const VrBuildPlan& plan, VrBuildProgress* progress);
 
 } // namespace vel

@@ -1,7 +1,5 @@
 #include "volume/vr_volume.h"
 
-#include "volume/vr_density.h"
-
 #include <algorithm>
 
 namespace vel {

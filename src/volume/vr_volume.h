@@ -8,7 +8,6 @@
 #include "dicom/pixel_memory.h"
 #include "dicom/series.h"
 #include "volume/mask.h"
-#include "volume/vr_density.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +32,7 @@ template <class T> using VrGrid = std::vector<T, PixelAllocator<T>>;
 
 struct VrVolume {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
-    // (x, y, z) at gridIndex(x, y, z, sizeX, sizeY); HU = byte / 255 * kVrDensityRangeHu + kVrDensityMinHu
+    // (x, y, z) at gridIndex(x, y, z, sizeX, sizeY); the byte of a Hounsfield value as vr_density.h says
     VrGrid<uint8_t> density;
     float extent[3] = {0, 0, 0};        // mm
     float half[3] = {0.5f, 0.5f, 0.5f}; // the box [-half, +half] in world units, longest side 1
@@ -116,6 +115,9 @@ bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progr
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
                    VrBuildProgress* progress = nullptr);
 
+// Samples the plan's slices into the density grid (sized already), one output slice per task;
+// stops between slices once the build is cancelled.
+void resampleDensity(VrVolume& vol, const VrBuildPlan& plan, VrBuildProgress* progress);
 // The three smoothing passes of the density grid, in place (exposed for the tests).
 void smoothDensity(std::span<uint8_t> grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
