@@ -2,6 +2,7 @@
 
 #include "dicom/byte_order.h"
 #include "dicom/modality_value.h"
+#include "volume/hu_int16.h"
 #include "volume/parallel_rows.h"
 #include "volume/slice_geometry.h"
 
@@ -14,10 +15,7 @@ namespace {
 constexpr double kMinExtent = 0.001;
 
 int16_t toHu(int16_t stored, const CellSource::Slice& slice) {
-    const float hu = modalityValue(float(stored), slice.slope, slice.intercept);
-    if (!(hu > -32768.0f)) return -32768;
-    if (hu > 32767.0f) return 32767;
-    return int16_t(hu);
+    return saturateToInt16(modalityValue(float(stored), slice.slope, slice.intercept));
 }
 
 void fillSlice(const CellSource& src, int32_t k, int16_t* out) {

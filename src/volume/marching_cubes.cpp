@@ -72,9 +72,7 @@ void emitCase(const StlGrid& g, const Cell& c, int caseIndex, float threshold, s
 size_t extractIsosurface(const StlGrid& g, float threshold, std::vector<StlVertex>& vertices) {
     vertices.reserve(std::max(vertices.size(), kVertexReserve));
     if (g.values.size() != size_t(g.sizeX) * size_t(g.sizeY) * size_t(g.sizeZ)) return vertices.size() / 3;
-    auto row = [&](int32_t y, int32_t z) {
-        return g.values.data() + size_t(g.sizeX) * (size_t(y) + size_t(g.sizeY) * size_t(z));
-    };
+    auto row = [&](int32_t y, int32_t z) { return g.values.data() + g.index(0, y, z); };
     // Which voxels of a row lie below the threshold; most cells are decided from these bits alone.
     auto below = [&](const int16_t* values, std::vector<uint8_t>& out) {
         for (int32_t x = 0; x < g.sizeX; ++x) out[size_t(x)] = threshold > float(values[x]);

@@ -3,6 +3,7 @@
 // only. Editing writes 0 and 1; imported files may bring other non-zero values, kept as they are.
 
 #include "dicom/zeroed_memory.h"
+#include "volume/grid_index.h"
 #include "volume/volume.h"
 
 #include <cstdint>
@@ -34,13 +35,13 @@ using MaskBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 struct Mask {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
-    MaskBytes bytes;        // (x, y, z) at x + sizeX * (y + sizeY * z); non-zero = inside
+    MaskBytes bytes;        // (x, y, z) at index(x, y, z); non-zero = inside
     uint64_t count = 0;     // voxels inside
     int32_t generation = 0; // bumped whenever bytes change; display caches compare it
 
     size_t voxelCount() const { return size_t(sizeX) * size_t(sizeY) * size_t(sizeZ); }
     size_t index(int32_t x, int32_t y, int32_t z) const {
-        return size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z));
+        return gridIndex(size_t(x), size_t(y), size_t(z), size_t(sizeX), size_t(sizeY));
     }
 };
 

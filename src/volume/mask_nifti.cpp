@@ -1,5 +1,6 @@
 #include "volume/mask_nifti.h"
 
+#include "volume/grid_index.h"
 #include "volume/nifti.h"
 
 #include <cstdio>
@@ -16,8 +17,8 @@ void reorder(std::span<const uint8_t> from, std::vector<uint8_t>& to, int32_t sx
         const int32_t z = f.fz ? sz - 1 - k : k;
         for (int32_t j = 0; j < sy; ++j) {
             const int32_t y = f.fy ? sy - 1 - j : j;
-            const uint8_t* src = from.data() + size_t(sx) * (size_t(j) + size_t(sy) * size_t(k));
-            uint8_t* dst = to.data() + size_t(sx) * (size_t(y) + size_t(sy) * size_t(z));
+            const uint8_t* src = from.data() + gridIndex(0, size_t(j), size_t(k), size_t(sx), size_t(sy));
+            uint8_t* dst = to.data() + gridIndex(0, size_t(y), size_t(z), size_t(sx), size_t(sy));
             for (int32_t i = 0; i < sx; ++i) dst[f.fx ? sx - 1 - i : i] = src[i];
         }
     }

@@ -42,8 +42,8 @@ void fillGreyTable(GreyTable& table, const Volume& volume, float center, float w
     table.slope = volume.rescaleSlope;
     table.intercept = volume.rescaleIntercept;
     const float w = std::max(1.0f, width);
-    for (int32_t s = -32768; s <= 32767; ++s)
-        table.grey[size_t(s + 32768)] =
+    for (int32_t s = -GreyTable::kOffset; s < GreyTable::kOffset; ++s)
+        table.grey[size_t(s + GreyTable::kOffset)] =
             greyLevel(modalityValue(float(s), volume.rescaleSlope, volume.rescaleIntercept), center, w);
 }
 

@@ -27,12 +27,14 @@ struct MprImage {
 // per pixel instead of a power.
 struct GreyTable {
     float center = 0, width = 0, slope = 1, intercept = 0;
-    std::array<uint8_t, 65536> grey{}; // index: stored value + 32768
+    // Stored values are signed 16-bit: each lies at its value plus this offset.
+    static constexpr int32_t kOffset = 32768;
+    std::array<uint8_t, 2 * kOffset> grey{};
 
     bool matches(const Volume& v, float c, float w) const {
         return center == c && width == w && slope == v.rescaleSlope && intercept == v.rescaleIntercept;
     }
-    uint8_t at(int16_t stored) const { return grey[size_t(int32_t(stored) + 32768)]; }
+    uint8_t at(int16_t stored) const { return grey[size_t(int32_t(stored) + kOffset)]; }
 };
 
 void fillGreyTable(GreyTable& table, const Volume& volume, float center, float width);

@@ -1,6 +1,7 @@
 #include "volume/stl_grid.h"
 
 #include "dicom/modality_value.h"
+#include "volume/hu_int16.h"
 #include "volume/slice_geometry.h"
 
 #include <cmath>
@@ -13,9 +14,7 @@ constexpr float kMinSpacing = 0.01f;
 int16_t roundedHu(const DicomImage& im, size_t pixel) {
     const uint16_t raw = getU16le(im.pixels.data() + pixel * 2);
     const float hu = modalityValue(im.pixelSigned ? float(int16_t(raw)) : float(raw), im);
-    if (!(hu > -32768.0f)) return -32768;
-    if (hu > 32767.0f) return 32767;
-    return int16_t(std::round(hu));
+    return saturateToInt16(std::round(hu));
 }
 
 float usableSpacing(float s) { return s > kMinSpacing ? s : 1.0f; }

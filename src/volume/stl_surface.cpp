@@ -13,10 +13,8 @@ StlGrid framedGrid(const StlGrid& grid, int16_t outside) {
     f.values.assign(size_t(f.sizeX) * size_t(f.sizeY) * size_t(f.sizeZ), outside);
     for (int32_t z = 0; z < grid.sizeZ; ++z)
         for (int32_t y = 0; y < grid.sizeY; ++y) {
-            const int16_t* src =
-                grid.values.data() + size_t(grid.sizeX) * (size_t(y) + size_t(grid.sizeY) * z);
-            int16_t* dst =
-                f.values.data() + 1 + size_t(f.sizeX) * (size_t(y + 1) + size_t(f.sizeY) * (z + 1));
+            const int16_t* src = grid.values.data() + grid.index(0, y, z);
+            int16_t* dst = f.values.data() + f.index(1, y + 1, z + 1);
             std::copy(src, src + grid.sizeX, dst);
         }
     return f;

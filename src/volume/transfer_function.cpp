@@ -7,7 +7,7 @@ namespace vel {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kMinHu = -1000.0f, kMaxHu = 2500.0f, kMinWindow = 50.0f;
+constexpr float kMinWindow = 50.0f;
 constexpr float kSoftEdgeHu = 30.0f;
 
 constexpr const char* kPresetNames[kRenderPresetCount] = {
@@ -54,7 +54,7 @@ bool customChanged(const RenderSettings& s) { return s.preset == kCustomPreset; 
 
 } // namespace
 
-float transferValue(int entry) { return float(entry) / 255.0f * 3500.0f - 1000.0f; }
+float transferValue(int entry) { return float(entry) / 255.0f * kVrDensityRangeHu + kVrDensityMinHu; }
 
 TransferEntry baseEntry(int k, float b) {
     switch (k) {
@@ -158,12 +158,14 @@ bool setBase(RenderSettings& s, int value) {
 }
 
 bool setLo(RenderSettings& s, float value) {
-    s.custom.lo = std::min(s.custom.hi - kMinWindow, clampSetting(value, kMinHu, kMaxHu));
+    s.custom.lo =
+        std::min(s.custom.hi - kMinWindow, clampSetting(value, kOpacityWindowMinHu, kOpacityWindowMaxHu));
     return customChanged(s);
 }
 
 bool setHi(RenderSettings& s, float value) {
-    s.custom.hi = std::max(s.custom.lo + kMinWindow, clampSetting(value, kMinHu, kMaxHu));
+    s.custom.hi =
+        std::max(s.custom.lo + kMinWindow, clampSetting(value, kOpacityWindowMinHu, kOpacityWindowMaxHu));
     return customChanged(s);
 }
 

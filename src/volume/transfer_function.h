@@ -2,6 +2,8 @@
 // Transfer tables of the volume renderer: 13 base palettes, the user's custom palette with its
 // soft-edged opacity window, and the 14 presets with their shading modes.
 
+#include "volume/vr_density.h"
+
 #include <array>
 #include <cstdint>
 
@@ -11,8 +13,13 @@ struct TransferEntry {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// One entry per density byte of the volume grid.
 inline constexpr int kTransferSize = 256;
 using TransferTable = std::array<TransferEntry, kTransferSize>;
+
+// The custom opacity window may span the whole range the table's entries stand for.
+inline constexpr float kOpacityWindowMinHu = kVrDensityMinHu;
+inline constexpr float kOpacityWindowMaxHu = kVrDensityMinHu + kVrDensityRangeHu;
 
 inline constexpr int kBaseCount = 13;
 inline constexpr int kRenderPresetCount = 14;
@@ -22,11 +29,11 @@ enum class ShadingMode { composite = 0, mip = 1, invertedMip = 2, minIp = 3, xra
 
 // The custom preset's settings with the ranges their setters enforce.
 struct CustomPalette {
-    int base = 3;        // 0...12
-    float lo = -1000.0f; // opacity window, HU: -1000...2500, at most hi - 50
-    float hi = 2500.0f;  // -1000...2500, at least lo + 50
-    float alpha = 1.0f;  // opacity multiplier 0.2...2
-    float bright = 1.0f; // colour multiplier 0.4...2
+    int base = 3;                   // 0...12
+    float lo = kOpacityWindowMinHu; // opacity window, HU, in the table's range, at most hi - 50
+    float hi = kOpacityWindowMaxHu; // at least lo + 50
+    float alpha = 1.0f;             // opacity multiplier 0.2...2
+    float bright = 1.0f;            // colour multiplier 0.4...2
 };
 
 // Process-wide render settings; they outlive the 3D window.

@@ -1,6 +1,8 @@
 #include "volume/vr_render.h"
 
+#include "volume/grid_index.h"
 #include "volume/parallel_rows.h"
+#include "volume/vr_density.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +46,8 @@ template <class T, class Conv>
 float sample3(const T* grid, int sx, int sy, int sz, int channels, int channel, const Vec3& p, Conv conv) {
     const Axis ax = axisOf(p[0], sx), ay = axisOf(p[1], sy), az = axisOf(p[2], sz);
     auto at = [&](int x, int y, int z) {
-        return conv(grid[((size_t(z) * size_t(sy) + size_t(y)) * size_t(sx) + size_t(x)) * size_t(channels) +
-                         size_t(channel)]);
+        const size_t voxel = gridIndex(size_t(x), size_t(y), size_t(z), size_t(sx), size_t(sy));
+        return conv(grid[voxel * size_t(channels) + size_t(channel)]);
     };
     const float c00 = lerp(at(ax.i0, ay.i0, az.i0), at(ax.i1, ay.i0, az.i0), ax.f);
     const float c10 = lerp(at(ax.i0, ay.i1, az.i0), at(ax.i1, ay.i1, az.i0), ax.f);
@@ -108,13 +110,13 @@ struct Ray {
         const int counts[3] = {v.brickX, v.brickY, v.brickZ};
         for (int a = 0; a < 3; ++a)
             bn[a] = std::clamp(int(std::floor(p[size_t(a)] * float(counts[a]))), 0, counts[a] - 1);
-        const uint8_t* b = v.bricks.data() + ((size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0]) * 2;
+        const uint8_t* b = v.bricks.data() + brickOffset(bn) * 2;
         lo = unorm(b[0]);
         hi = unorm(b[1]);
     }
     size_t brickOffset(const int bn[3]) const {
         const VrVolume& v = scene.volume;
-        return (size_t(bn[2]) * v.brickY + bn[1]) * v.brickX + bn[0];
+        return gridIndex(size_t(bn[0]), size_t(bn[1]), size_t(bn[2]), size_t(v.brickX), size_t(v.brickY));
     }
     // The greatest and the least density a sample in brick bn can read.
     float reach(const int bn[3]) const { return unorm(scene.volume.brickReach[brickOffset(bn)]); }
@@ -414,7 +416,7 @@ RenderConstants makeRenderConstants(const VrSettings& settings, const VrCamera& 
     k.bricks[2] = float(vol.brickZ);
     k.aLo = transfer.aLo;
     k.aHi = transfer.aHi;
-    k.iso = (kIsoValues[std::clamp(settings.isoIndex, 0, 2)] + 1000.0f) / 3500.0f;
+    k.iso = (kIsoValues[std::clamp(settings.isoIndex, 0, 2)] - kVrDensityMinHu) / kVrDensityRangeHu;
     k.lightOn = settings.light.on ? 1.0f : 0.0f;
     put(k.lightDir, lightDirection(settings.light));
     const bool sliceShown = settings.sliceOn && slice.present();

@@ -2,6 +2,8 @@
 // The grids the volume renderer samples, built once per 3D window from the series' pixels: an
 // 8-bit density grid of at most 512 voxels a side, smoothed; unit normals on a grid of at most 256
 // cells a side; the minimum and maximum of every 16^3 brick; the segmentation region.
+// One file per step: vr_plan (what a build reads of the series), vr_density (resampling),
+// vr_smoothing, vr_gradient, vr_bricks, vr_region; vr_volume runs them in order.
 
 #include "dicom/pixel_memory.h"
 #include "dicom/series.h"
@@ -30,8 +32,9 @@ template <class T> using VrGrid = std::vector<T, PixelAllocator<T>>;
 
 struct VrVolume {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
-    VrGrid<uint8_t> density;     // (x, y, z) at x + sizeX * (y + sizeY * z); HU = byte / 255 * 3500 - 1000
-    float extent[3] = {0, 0, 0}; // mm
+    // (x, y, z) at gridIndex(x, y, z, sizeX, sizeY); the byte of a Hounsfield value as vr_density.h says
+    VrGrid<uint8_t> density;
+    float extent[3] = {0, 0, 0};        // mm
     float half[3] = {0.5f, 0.5f, 0.5f}; // the box [-half, +half] in world units, longest side 1
 
     // Where the series' acquired slices lie, to place the 2D slice inside the volume.
@@ -78,6 +81,12 @@ struct VrBuildProgress {
     std::atomic<bool> cancel{false};
 };
 
+// A build without a progress block is never cancelled and reports to no one.
+inline bool buildCancelled(const VrBuildProgress* p) { return p && p->cancel.load(); }
+inline void reportBuild(VrBuildProgress* p, int percent) {
+    if (p) p->percent.store(percent);
+}
+
 // The density grid's size for a series of columns x rows x slices: the longest side at most 512.
 void vrGridSize(int32_t columns, int32_t rows, int32_t slices, int32_t out[3]);
 
@@ -106,6 +115,9 @@ bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progr
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message,
                    VrBuildProgress* progress = nullptr);
 
+// Samples the plan's slices into the density grid (sized already), one output slice per task;
+// stops between slices once the build is cancelled.
+void resampleDensity(VrVolume& vol, const VrBuildPlan& plan, VrBuildProgress* progress);
 // The three smoothing passes of the density grid, in place (exposed for the tests).
 void smoothDensity(std::span<uint8_t> grid, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // The normal grid from the smoothed density; false (no grid) when it would exceed the cell limit.
