@@ -25,6 +25,7 @@ class Toolbar : public QWidget {
     void setTheme(const Theme& theme);
     // The tool button shown as the active tool (0 for none).
     void setActiveTool(int id);
+    int activeTool() const { return activeTool_; }
     void setPressed(int id, bool on);
     bool isPressed(int id) const { return pressed_.count(id) > 0; }
     // Height for the current width (labelled layouts fall back to compact when narrow).

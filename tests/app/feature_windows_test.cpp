@@ -196,7 +196,7 @@ TEST_F(FeatureWindowsTest, MprToolbarMeasuresALengthByDrag) {
     QApplication::processEvents();
     auto* bar = mpr->findChild<Toolbar*>(QString::number(mpr::kToolbarId));
     ASSERT_TRUE(bar);
-    for (const mpr::ToolbarSlot& slot : mpr::toolbarSlots())
+    for (const ToolbarButton& slot : mpr::toolbarButtons())
         if (slot.id) EXPECT_TRUE(bar->buttonRect(slot.id)) << slot.id;
     EXPECT_EQ(mpr->paneRect(MprPlane::axial).top, bar->toolbarHeight());
     chooseInNextMenu(mpr::kToolFirst);

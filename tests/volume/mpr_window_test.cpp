@@ -610,7 +610,7 @@ TEST_F(MprWindowTest, MenusListEveryItemWithItsMarks) {
         }
         EXPECT_EQ(ids, c.ids) << c.button;
     }
-    EXPECT_EQ(mpr::toolbarSlots().size(), 8u);
+    EXPECT_EQ(mpr::toolbarButtons().size(), 8u);
     w().runMenuItem(mpr::kEraser);
     auto checked = [&](int id) {
         for (const mpr::MenuEntry& e : w().menuEntries(mpr::kSegmentButton))

@@ -12,7 +12,6 @@
 #include "volume/ui/vr_window.h"
 
 #include <QTimer>
-#include <QToolButton>
 
 #include <cmath>
 #include <fstream>
@@ -25,6 +24,13 @@ using testing_support::qtApp;
 using testing_support::waitFor;
 
 namespace {
+
+// A click on the main part of a toolbar slot, where a user clicks.
+void clickSlot(VrWindow& w, int id) {
+    const std::optional<QRect> r = w.toolbar().buttonRect(id);
+    ASSERT_TRUE(r) << id;
+    testing_support::click(w.toolbar(), w.toolbar().mapFromGlobal(r->center()));
+}
 
 int litPixels(const QImage& img, const QRect& area) {
     int lit = 0;
@@ -72,7 +78,7 @@ TEST_F(VrWindowTest, BuildsInTheBackgroundAndShowsTheVolume) {
     const QImage frame = window->backBuffer();
     EXPECT_GT(litPixels(frame, window->renderArea().adjusted(0, 0, 0, -30)), 200);
     // The band behind the toolbar is black in the frame snapshots and PNG read.
-    EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), VrWindow::kToolbarHeight)), 0);
+    EXPECT_EQ(litPixels(frame, QRect(0, 0, frame.width(), window->toolbarHeight())), 0);
     // Opening again raises the same window.
     QPointer<VrWindow> same = window;
     ASSERT_TRUE(openVrWindow(window, settings, host, phantom, true));
@@ -138,13 +144,14 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
          {Mode{vr::kPanButton, VrWindow::MouseMode::pan}, Mode{vr::kZoomButton, VrWindow::MouseMode::zoom},
           Mode{vr::kMeasureButton, VrWindow::MouseMode::measure},
           Mode{vr::kRotateButton, VrWindow::MouseMode::rotate}}) {
-        w.toolbarButton(m.id)->click();
+        clickSlot(w, m.id);
         EXPECT_EQ(w.mouseMode(), m.mode);
-        EXPECT_TRUE(w.toolbarButton(m.id)->isChecked());
+        EXPECT_EQ(w.toolbar().activeTool(), m.id);
     }
-    w.toolbarButton(vr::kOverlayButton)->click();
+    clickSlot(w, vr::kOverlayButton);
     EXPECT_FALSE(w.overlays());
-    w.toolbarButton(vr::kOverlayButton)->click();
+    EXPECT_FALSE(w.toolbar().isPressed(vr::kOverlayButton));
+    clickSlot(w, vr::kOverlayButton);
     EXPECT_TRUE(w.overlays());
     // Settings menu: slice, region modes, isosurface.
     w.runMenuItem(vr::kSliceOn);
@@ -162,16 +169,16 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
     // Auto-rotation turns the camera about the volume's z axis on its timer.
     w.runMenuItem(vr::kViewFirst + 0);
     const Vec3 before = w.camera().forward;
-    w.toolbarButton(vr::kOrbitButton)->click();
+    clickSlot(w, vr::kOrbitButton);
     EXPECT_TRUE(w.autoRotating());
     EXPECT_TRUE(waitFor([&] { return w.camera().forward != before; }));
-    w.toolbarButton(vr::kOrbitButton)->click();
+    clickSlot(w, vr::kOrbitButton);
     EXPECT_FALSE(w.autoRotating());
     // The CFD slot says it is not there yet.
-    w.toolbarButton(vr::kCfdButton)->click();
+    clickSlot(w, vr::kCfdButton);
     EXPECT_TRUE(prompts.lastText().contains("недоступен"));
     // Full screen and back.
-    w.toolbarButton(vr::kScreenButton)->click();
+    clickSlot(w, vr::kScreenButton);
     EXPECT_TRUE(w.isFullScreenMode());
     testing_support::key(w, Qt::Key_F);
     EXPECT_FALSE(w.isFullScreenMode());
@@ -223,7 +230,7 @@ TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
     // From above, the cube's front face is "S" and selects the view from above.
     w.runMenuItem(vr::kViewFirst + 4);
     const int b = std::min(38, w.renderArea().width() / 12);
-    const QPoint centre(w.width() - b - 24, VrWindow::kToolbarHeight + b + 18);
+    const QPoint centre(w.width() - b - 24, w.toolbarHeight() + b + 18);
     EXPECT_EQ(w.cubeViewAt(centre), 4);
     w.runMenuItem(vr::kViewFirst + 0);
     testing_support::click(w, centre);
@@ -240,7 +247,7 @@ TEST_F(VrWindowTest, MeasuringTwoClicksOnTheVolume) {
     const QPoint c = area.center();
     testing_support::click(w, c - QPoint(60, 0));
     EXPECT_TRUE(w.pendingMeasure());
-    testing_support::click(w, QPoint(5, VrWindow::kToolbarHeight + 5)); // misses: cancels the first click
+    testing_support::click(w, QPoint(5, w.toolbarHeight() + 5)); // misses: cancels the first click
     EXPECT_FALSE(w.pendingMeasure());
     testing_support::click(w, c - QPoint(60, 0));
     testing_support::click(w, c + QPoint(60, 0));
@@ -256,7 +263,7 @@ TEST_F(VrWindowTest, SnapshotsPngAndPrint) {
     VrWindow& w = open(phantom);
     const fs::path folder = appData.path() / "VELDOR" / "vr-snaps";
     testing_support::key(w, Qt::Key_K);
-    w.toolbarButton(vr::kSnapshotsButton)->click();
+    clickSlot(w, vr::kSnapshotsButton);
     ASSERT_EQ(w.snapshots().paths.size(), 2u);
     EXPECT_EQ(w.snapshots().paths[0], folder / "snap_001.png");
     EXPECT_EQ(w.snapshots().paths[1], folder / "snap_002.png");
@@ -291,10 +298,10 @@ TEST_F(VrWindowTest, SnapshotsPngAndPrint) {
     // PNG and print read the frame as drawn.
     testing_support::key(w, Qt::Key_Escape);
     prompts.paths.push_back(appData.path() / "view.png");
-    w.toolbarButton(vr::kSaveButton)->click();
+    clickSlot(w, vr::kSaveButton);
     const QImage saved(QString::fromStdString((appData.path() / "view.png").string()));
     EXPECT_EQ(saved.size(), w.size());
-    w.toolbarButton(vr::kPrintButton)->click();
+    clickSlot(w, vr::kPrintButton);
     EXPECT_EQ(prompts.printed.size(), w.size());
 }
 

@@ -5,7 +5,6 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/features/window_toolbars.h"
 #include "volume/ui/cfd_viewer.h"
 #include "app/main_window.h"
 #include "app/menus.h"
@@ -35,10 +34,7 @@ void showPlane(MainWindow& w, ReformatPlane plane) {
 }
 
 void openMpr(VolumeWindows& vw) {
-    openMprWindow(vw.mpr, vw, [](MprWindow& mpr) {
-        mpr.setToolbar(makeMprToolbar(mpr));
-        returnMemoryWhenGone(mpr);
-    });
+    openMprWindow(vw.mpr, vw, [](MprWindow& mpr) { returnMemoryWhenGone(mpr); });
     paintVolumeWindowsInTheme(vw);
 }
 
@@ -58,7 +54,6 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     delete vw.vr.data();
     embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.embeddedVrSettings, vw, v.series[size_t(source)], true,
                   [](VrWindow& vr) {
-                      vr.setToolbar(makeVrToolbar(vr));
                       attachCfdViewer(vr);
                       returnMemoryWhenGone(vr);
                   });

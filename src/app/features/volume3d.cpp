@@ -4,7 +4,6 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/features/window_toolbars.h"
 #include "app/main_window.h"
 #include "load/text_table.h"
 #include "volume/ui/cfd_viewer.h"
@@ -31,7 +30,6 @@ void open3d(MainWindow& w, VolumeWindows& vw) {
         return;
     }
     openVrWindow(vw.vr, vw.vrSettings, vw, *series, true, [](VrWindow& window) {
-        window.setToolbar(makeVrToolbar(window));
         attachCfdViewer(window);
         returnMemoryWhenGone(window);
     });

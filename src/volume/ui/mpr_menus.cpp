@@ -1,6 +1,7 @@
 #include "volume/ui/mpr_menus.h"
 
 #include "load/text_table.h"
+#include "ui/toolbar_icons.h"
 #include "ui/window_presets.h"
 
 namespace vel::mpr {
@@ -53,16 +54,17 @@ std::vector<MenuEntry> segmentEntries(const MenuState& s) {
 
 } // namespace
 
-const std::vector<ToolbarSlot>& toolbarSlots() {
-    static const std::vector<ToolbarSlot> table = {
-        {kMenuButton, "Меню", "Выход", true},
-        {kExportButton, "Экспорт", "Сохранить PNG / копировать", true},
-        {kPrintButton, "Печать", "Печать", false},
+const std::vector<ToolbarButton>& toolbarButtons() {
+    // id, label, tooltip, menu only, arrow, tool, icon, right-aligned
+    static const std::vector<ToolbarButton> table = {
+        {kMenuButton, "Меню", "Выход", true, false, false, iconMenu},
+        {kExportButton, "Экспорт", "Сохранить PNG / копировать", true, false, false, iconExport},
+        {kPrintButton, "Печать", "Печать", false, false, false, iconPrint},
         {},
-        {kWindowButton, "Окно", "Окно W/L — пресеты", true},
-        {kMeasureButton, "Измерения", "Длина, угол, площадь, проба", true},
-        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true},
-        {kScreenButton, "Экран", "Полноэкранный режим", false},
+        {kWindowButton, "Окно", "Окно W/L — пресеты", true, false, false, iconWindow},
+        {kMeasureButton, "Измерения", "Длина, угол, площадь, проба", true, false, false, iconMeasure},
+        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true, false, false, iconEraser},
+        {kScreenButton, "Экран", "Полноэкранный режим", false, false, false, iconScreen, true},
     };
     return table;
 }

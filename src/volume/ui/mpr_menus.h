@@ -2,6 +2,7 @@
 // The MPR window's toolbar slots and the items of its drop-down menus, as data: the window shows
 // them as themed pop-ups, tests read and run them without a pop-up.
 
+#include "ui/toolbar_buttons.h"
 #include "volume/mask.h"
 #include "volume/mpr_measure.h"
 
@@ -28,15 +29,8 @@ inline constexpr int kRegionStl = 520, kLoadNifti = 521, kSaveNifti = 522;
 
 inline constexpr int kRadii[4] = {2, 5, 10, 20};
 
-struct ToolbarSlot {
-    int id = 0;               // 0: separator
-    const char* label = "";   // UTF-8
-    const char* tooltip = ""; // UTF-8
-    bool dropDown = false;
-};
-
-// The eight slots in their order.
-const std::vector<ToolbarSlot>& toolbarSlots();
+// The eight slots in their order, with their icons and kinds.
+const std::vector<ToolbarButton>& toolbarButtons();
 
 struct MenuEntry {
     int id = 0;

@@ -3,10 +3,6 @@
 #include "ui/export_capture.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -20,7 +16,7 @@ const QString kEmptyMaskOnOpen =
 } // namespace
 
 MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(host), state_(host.volumeState()), prompts_(host.prompts()),
+    : ToolWindow(mpr::toolbarButtons(), parent, Qt::Window), host_(host), state_(host.volumeState()), prompts_(host.prompts()),
       table_(std::make_unique<GreyTable>()) {
     setObjectName(QStringLiteral("veldor_mpr"));
     setWindowTitle(QStringLiteral("VELDOR MPR"));
@@ -28,35 +24,17 @@ MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
-    setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kHeight);
-    statusTimer_.setSingleShot(true);
-    connect(&statusTimer_, &QTimer::timeout, this, [this] { update(); });
+    toolbar().setObjectName(QString::number(mpr::kToolbarId));
     clock_.start();
 }
 
 MprWindow::~MprWindow() = default;
 
-void MprWindow::setToolbar(ToolbarHooks hooks) {
-    toolbar_ = std::move(hooks);
-    if (toolbar_.widget) {
-        toolbar_.widget->setParent(this);
-        toolbar_.widget->setObjectName(QString::number(mpr::kToolbarId));
-        toolbar_.widget->setGeometry(0, 0, width(), toolbarHeight());
-        toolbar_.widget->show();
-    }
-    update();
-}
-
 void MprWindow::setColours(const ThemeColours& colours) {
     colours_ = colours;
     update();
-}
-
-int MprWindow::toolbarHeight() const {
-    if (!toolbar_.widget) return 0;
-    return toolbar_.height ? toolbar_.height() : toolbar_.widget->height();
 }
 
 QRect MprWindow::paneArea() const {
@@ -76,47 +54,23 @@ PixelRect MprWindow::imageRect(MprPlane plane) const {
 
 MprPlane MprWindow::paneAt(int x) const { return MprPlane(std::clamp(x / std::max(1, width() / 3), 0, 2)); }
 
-void MprWindow::setStatus(const QString& text) {
-    status_ = text;
-    statusClock_.start();
-    statusTimer_.start(kStatusMs + 1);
-    update(0, height() - kStatusHeight, width(), kStatusHeight);
-}
-
-QString MprWindow::statusText() const {
-    if (status_.isEmpty() || !statusClock_.isValid() || statusClock_.elapsed() >= kStatusMs) return {};
-    return status_;
-}
+void MprWindow::statusChanged() { update(0, height() - kStatusHeight, width(), kStatusHeight); }
 
 QImage MprWindow::windowImage() { return captureWindow(this); }
-
-void MprWindow::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (toolbar_.widget) toolbar_.widget->setGeometry(0, 0, width(), toolbarHeight());
-}
 
 void MprWindow::closeEvent(QCloseEvent* e) {
     measurements_.clear();
     measureOn_ = false;
     tool_ = MprTool::length;
     drag_ = {};
-    status_.clear();
-    if (toolbar_.setPressed) toolbar_.setPressed(mpr::kMeasureButton, false);
+    setStatus({});
+    setSlotPressed(mpr::kMeasureButton, false);
     // The sizes, spacing and flips stay, so the mask stays bound to them.
     releaseVoxels(state_.volume);
     e->accept();
 }
 
-void MprWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
-}
-
-void MprWindow::dropEvent(QDropEvent* e) {
-    std::vector<std::filesystem::path> paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdU16String());
-    if (!paths.empty()) host_.openPaths(paths);
-}
+void MprWindow::openDroppedPaths(const std::vector<std::filesystem::path>& paths) { host_.openPaths(paths); }
 
 bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host, const std::function<void(MprWindow&)>& setUp) {
     if (!host.prepareVolume(window ? static_cast<QWidget*>(window) : nullptr)) {

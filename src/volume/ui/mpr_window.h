@@ -7,7 +7,7 @@
 #include "ui/theme_colours.h"
 #include "ui/window_presets.h"
 #include "ui/window_prompts.h"
-#include "ui/window_toolbar.h"
+#include "ui/tool_window.h"
 #include "volume/mpr_geometry.h"
 #include "volume/mpr_measure.h"
 #include "volume/ui/mpr_menus.h"
@@ -28,37 +28,28 @@
 
 namespace vel {
 
-class MprWindow final : public QWidget {
+class MprWindow final : public ToolWindow {
     Q_OBJECT
   public:
     static constexpr int kWidth = 1200, kHeight = 440;
     static constexpr int kStatusHeight = 24;
-    static constexpr int kStatusMs = 4000;
     static constexpr int kFloodSoft = 510, kFloodBone = 511, kFloodWindow = 512;
 
-    // The shell's toolbar control, laid across the top of the window.
-    using ToolbarHooks = WindowToolbar;
 
     // The window shows the host's volume and mask; the host outlives it.
     explicit MprWindow(VolumeHost& host, QWidget* parent = nullptr);
     ~MprWindow() override;
 
-    void setToolbar(ToolbarHooks hooks);
     void setColours(const ThemeColours& colours);
     const ThemeColours& colours() const { return colours_; }
-    // A toolbar slot: buttons act, drop-downs open their menu with its top-left at `menuAt`.
-    void toolbarCommand(int id, QPoint menuAt);
+    void toolbarCommand(int id, QPoint menuAt) override;
     std::vector<mpr::MenuEntry> menuEntries(int buttonId) const;
     void runMenuItem(int item);
 
-    void setStatus(const QString& text);
-    // The status text while it is shown, else empty.
-    QString statusText() const;
     bool measuring() const { return measureOn_; }
     MprTool tool() const { return tool_; }
     int lastFlood() const { return lastFlood_; }
     const std::vector<MprMeasurement>& measurements() const { return measurements_; }
-    bool isFullScreenMode() const { return fullscreen_; }
 
     // The pane rectangle and the plane's image rectangle inside it, in window coordinates.
     PixelRect paneRect(MprPlane plane) const;
@@ -68,7 +59,6 @@ class MprWindow final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -76,8 +66,8 @@ class MprWindow final : public QWidget {
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
+    void openDroppedPaths(const std::vector<std::filesystem::path>& paths) override;
+    void statusChanged() override;
 
   private:
     struct PaneCache {
@@ -98,7 +88,6 @@ class MprWindow final : public QWidget {
         FracPoint angle[2];
     };
 
-    int toolbarHeight() const;
     QRect paneArea() const;
     MprPlane paneAt(int x) const;
     // mpr_window_paint.cpp
@@ -127,7 +116,6 @@ class MprWindow final : public QWidget {
     void exportPng();
     void copyToClipboard();
     void printWindow();
-    void toggleFullScreen();
     void thresholdExport();
     void popupMenu(int buttonId, QPoint at);
     void afterMaskChange();
@@ -136,7 +124,6 @@ class MprWindow final : public QWidget {
     VolumeState& state_;
     WindowPrompts& prompts_;
     ThemeColours colours_;
-    ToolbarHooks toolbar_;
     std::unique_ptr<GreyTable> table_;
     unsigned tableVersion_ = 0;
     std::array<PaneCache, 3> panes_;
@@ -145,14 +132,9 @@ class MprWindow final : public QWidget {
     std::vector<MprMeasurement> measurements_;
     Drag drag_;
     int lastFlood_ = kFloodBone;
-    QString status_;
-    QElapsedTimer statusClock_;
-    QTimer statusTimer_;
     PresetMotion presetMotion_;
     QElapsedTimer clock_;
     QPoint hover_{-1, -1};
-    bool fullscreen_ = false;
-    QRect savedGeometry_;
 };
 
 // Prepares the host's volume (built on the volume series, asking before a painted mask of another

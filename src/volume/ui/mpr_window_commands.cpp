@@ -132,14 +132,14 @@ void MprWindow::selectTool(MprTool tool) {
     tool_ = tool;
     drag_ = {};
     measureOn_ = true;
-    if (toolbar_.setPressed) toolbar_.setPressed(mpr::kMeasureButton, true);
+    setSlotPressed(mpr::kMeasureButton, true);
     setStatus(text(kToolKeys[int(tool)]));
 }
 
 void MprWindow::measureOff() {
     measureOn_ = false;
     drag_ = {};
-    if (toolbar_.setPressed) toolbar_.setPressed(mpr::kMeasureButton, false);
+    setSlotPressed(mpr::kMeasureButton, false);
     setStatus(text("mprMeasureOff"));
     update();
 }
@@ -206,18 +206,6 @@ void MprWindow::printWindow() {
         setStatus(text("printLbl"));
     else if (!cancelled)
         setStatus(printFailureText());
-}
-
-void MprWindow::toggleFullScreen() {
-    if (fullscreen_) {
-        fullscreen_ = false;
-        showNormal();
-        if (savedGeometry_.isValid()) setGeometry(savedGeometry_);
-    } else {
-        savedGeometry_ = geometry();
-        fullscreen_ = true;
-        showFullScreen();
-    }
 }
 
 void MprWindow::thresholdExport() {

@@ -1,5 +1,6 @@
 #include "volume/ui/vr_menus.h"
 
+#include "ui/toolbar_icons.h"
 #include "volume/transfer_function.h"
 
 namespace vel::vr {
@@ -44,28 +45,29 @@ std::vector<MenuEntry> settingsItems(const MenuState& s) {
 
 } // namespace
 
-const std::vector<ToolbarSlot>& toolbarSlots() {
-    static const std::vector<ToolbarSlot> all = {
-        {kViewsButton, "Виды", "Стандартные виды — 1…6", true},
-        {kSaveButton, "Сохранить", "Сохранить PNG текущего вида", true},
-        {kPrintButton, "Печать", "Печать", false},
+const std::vector<ToolbarButton>& toolbarButtons() {
+    // id, label, tooltip, menu only, arrow, tool, icon, right-aligned
+    static const std::vector<ToolbarButton> all = {
+        {kViewsButton, "Виды", "Стандартные виды — 1…6", true, false, false, icon3d},
+        {kSaveButton, "Сохранить", "Сохранить PNG текущего вида", false, true, false, iconExport},
+        {kPrintButton, "Печать", "Печать", false, false, false, iconPrint},
         {},
-        {kOverlayButton, "Аннотации", "Аннотации — F12", false},
+        {kOverlayButton, "Аннотации", "Аннотации — F12", false, false, false, iconAnnotations},
         {},
-        {kRotateButton, "Вращение", "Вращение — R", false},
-        {kPanButton, "Панорама", "Панорама — M", false},
-        {kZoomButton, "Масштаб", "Масштаб", false},
-        {kMeasureButton, "Измерение", "Измерение — два клика", false},
+        {kRotateButton, "Вращение", "Вращение — R", false, false, true, iconRotate},
+        {kPanButton, "Панорама", "Панорама — M", false, false, true, iconPan},
+        {kZoomButton, "Масштаб", "Масштаб", false, false, true, iconZoom},
+        {kMeasureButton, "Измерение", "Измерение — два клика", false, false, true, iconMeasure},
         {},
-        {kWindowButton, "Окно", "Окно W/L", true},
-        {kPresetsButton, "Пресеты", "Пресеты рендеринга", true},
-        {kSettingsButton, "Настройки", "Настройки рендеринга", true},
+        {kWindowButton, "Окно", "Окно W/L", true, false, false, iconWindow},
+        {kPresetsButton, "Пресеты", "Пресеты рендеринга", true, false, false, iconLayout},
+        {kSettingsButton, "Настройки", "Настройки рендеринга", true, false, false, iconMenu},
         {},
-        {kSnapshotsButton, "Снимки", "Снимки 3D — F3, снимок K", true},
+        {kSnapshotsButton, "Снимки", "Снимки 3D — F3, снимок K", false, true, false, iconFrames},
         {},
-        {kOrbitButton, "Облёт", "Автовращение 360° — N", false},
-        {kCfdButton, "viz", "viz-пакет CFD (облёт) — B", false},
-        {kScreenButton, "Экран", "Полноэкранный режим — F", false},
+        {kOrbitButton, "Облёт", "Автовращение 360° — N", false, false, false, iconCine},
+        {kCfdButton, "viz", "viz-пакет CFD (облёт) — B", false, false, false, iconFusion},
+        {kScreenButton, "Экран", "Полноэкранный режим — F", false, false, false, iconScreen, true},
     };
     return all;
 }

@@ -2,6 +2,8 @@
 // The 3D window's twenty toolbar slots and the items of its drop-down menus, as data: the window
 // shows them as pop-ups, tests read and run them without one.
 
+#include "ui/toolbar_buttons.h"
+
 #include <QString>
 
 #include <vector>
@@ -26,14 +28,8 @@ inline constexpr int kIsoLabel = 747;
 inline constexpr int kIsoFirst = 748; // + isosurface 0...2
 inline constexpr int kSnapTake = 760, kSnapNext = 761, kSnapPrevious = 762, kSnapLoad = 763, kSnapSave = 764;
 
-struct ToolbarSlot {
-    int id = 0; // 0: separator
-    QString label, tooltip;
-    bool dropDown = false; // the button opens a menu (or has an arrow with one)
-};
-
-// The twenty slots in their order.
-const std::vector<ToolbarSlot>& toolbarSlots();
+// The twenty slots in their order, with their icons and kinds.
+const std::vector<ToolbarButton>& toolbarButtons();
 
 struct MenuEntry {
     int id = 0;

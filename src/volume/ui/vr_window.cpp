@@ -4,9 +4,7 @@
 #include "load/log.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QToolButton>
 
 namespace vel {
 namespace {
@@ -32,7 +30,7 @@ void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
 } // namespace
 
 VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWidget* parent)
-    : QWidget(parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), host_(host),
+    : ToolWindow(vr::toolbarButtons(), parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), host_(host),
       mask_(host.volumeState().mask), prompts_(host.prompts()), options_(options) {
     setObjectName(QStringLiteral("veldor_vr"));
     setWindowTitle(kTitle);
@@ -40,13 +38,13 @@ VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWid
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::SizeAllCursor);
     setMouseTracking(true);
-    setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     if (!options.embedded) resize(kWidth, kHeight);
     if (options.embedded) selectPreset(settings_.render, 3);
     transfer_ = makeTransfer(paletteForPreset(settings_.render, settings_.render.preset));
     resetCamera(camera_, volume_.half, 0);
-    buildToolbar();
+    toolbar().setObjectName(QString::number(vr::kToolbarId));
+    syncToolbar();
 
     progressTimer_.setInterval(100);
     connect(&progressTimer_, &QTimer::timeout, this, [this] { update(); });
@@ -150,95 +148,15 @@ std::filesystem::path VrWindow::snapshotFolder() {
 
 void VrWindow::setColours(const ThemeColours& colours) {
     colours_ = colours;
-    if (toolbar_) paintToolbarInTheme();
     update();
-}
-
-void VrWindow::paintToolbarInTheme() {
-    QPalette pal = toolbar_->palette();
-    pal.setColor(QPalette::Window, colours_.toolbar);
-    pal.setColor(QPalette::ButtonText, colours_.text);
-    pal.setColor(QPalette::Button, colours_.toolbar);
-    toolbar_->setPalette(pal);
-}
-
-void VrWindow::buildToolbar() {
-    toolbar_ = new QWidget(this);
-    toolbar_->setObjectName(QString::number(vr::kToolbarId));
-    toolbar_->setAutoFillBackground(true);
-    paintToolbarInTheme();
-    auto* row = new QHBoxLayout(toolbar_);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(2);
-    for (const vr::ToolbarSlot& slot : vr::toolbarSlots()) {
-        if (!slot.id) {
-            row->addSpacing(10);
-            continue;
-        }
-        auto* b = new QToolButton(toolbar_);
-        b->setText(slot.label);
-        b->setToolTip(slot.tooltip);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        const int id = slot.id;
-        const bool arrowAndClick = id == vr::kSaveButton || id == vr::kSnapshotsButton;
-        const bool toggles = id == vr::kOverlayButton || id == vr::kOrbitButton || id == vr::kRotateButton ||
-                             id == vr::kPanButton || id == vr::kZoomButton || id == vr::kMeasureButton;
-        b->setCheckable(toggles);
-        if (arrowAndClick) {
-            // The button acts; its arrow opens the menu.
-            b->setPopupMode(QToolButton::MenuButtonPopup);
-            auto* menu = new QMenu(b);
-            connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
-                menu->clear();
-                fillMenu(*menu, menuEntries(id));
-            });
-            connect(menu, &QMenu::triggered, this, [this](QAction* a) { runMenuItem(a->data().toInt()); });
-            b->setMenu(menu);
-        }
-        connect(b, &QToolButton::clicked, this,
-                [this, b, id] { toolbarCommand(id, b->mapToGlobal(QPoint(0, b->height()))); });
-        buttons_[id] = b;
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-    toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
-    syncToolbar();
-}
-
-void VrWindow::setToolbar(WindowToolbar toolbar) {
-    themed_ = std::move(toolbar);
-    if (!themed_.widget) return;
-    delete toolbar_;
-    toolbar_ = nullptr;
-    buttons_.clear();
-    themed_.widget->setParent(this);
-    themed_.widget->setObjectName(QString::number(vr::kToolbarId));
-    themed_.widget->setGeometry(0, 0, width(), toolbarHeight());
-    themed_.widget->show();
-    syncToolbar();
-    moved();
-}
-
-int VrWindow::toolbarHeight() const {
-    if (themed_.widget) return themed_.height ? themed_.height() : themed_.widget->height();
-    return kToolbarHeight;
 }
 
 void VrWindow::toolbarArrow(int id, QPoint menuAt) {
     if (ready_ && !menuEntries(id).empty()) popupMenu(id, menuAt);
 }
 
-QToolButton* VrWindow::toolbarButton(int id) const {
-    const auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
-}
-
 void VrWindow::syncToolbar() {
-    auto set = [this](int id, bool on) {
-        if (QToolButton* b = toolbarButton(id)) b->setChecked(on);
-        if (themed_.setPressed) themed_.setPressed(id, on);
-    };
+    auto set = [this](int id, bool on) { setSlotPressed(id, on); };
     set(vr::kOverlayButton, overlays_);
     set(vr::kOrbitButton, rotateTimer_.isActive());
     set(vr::kRotateButton, mouseMode_ == MouseMode::rotate);
@@ -386,19 +304,8 @@ void VrWindow::setRegionMode(int mode) {
 
 void VrWindow::cycleRegionMode() { setRegionMode((settings_.regionMode + 1) % kRegionModes); }
 
-void VrWindow::toggleFullScreen() {
-    if (options_.embedded) return;
-    fullscreen_ = !fullscreen_;
-    if (fullscreen_)
-        showFullScreen();
-    else
-        showNormal();
-}
-
 void VrWindow::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (toolbar_) toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
-    if (themed_.widget) themed_.widget->setGeometry(0, 0, width(), toolbarHeight());
+    ToolWindow::resizeEvent(e);
     measurements_.clear();
     pending_.reset();
     moved();

@@ -8,7 +8,7 @@
 #include "dicom/series.h"
 #include "ui/theme_colours.h"
 #include "ui/window_prompts.h"
-#include "ui/window_toolbar.h"
+#include "ui/tool_window.h"
 #include "volume/ui/vr_menus.h"
 #include "volume/ui/volume_host.h"
 #include "volume/ui/vr_renderer.h"
@@ -28,15 +28,12 @@
 #include <memory>
 #include <thread>
 
-class QToolButton;
-
 namespace vel {
 
-class VrWindow final : public QWidget {
+class VrWindow final : public ToolWindow {
     Q_OBJECT
   public:
     static constexpr int kWidth = 1100, kHeight = 620;
-    static constexpr int kToolbarHeight = 40;
     static constexpr int kHudHeight = 22;
     static constexpr int kRotateMs = 30, kSliceMs = 250, kRestMs = 160;
     enum class MouseMode { rotate = 0, pan = 1, zoom = 2, measure = 3 };
@@ -72,20 +69,13 @@ class VrWindow final : public QWidget {
     WindowPrompts& prompts() { return prompts_; }
     void geometryChanged();
 
-    // The shell's themed toolbar in place of the plain row (which goes); its buttons report to
-    // toolbarCommand and toolbarArrow.
-    void setToolbar(WindowToolbar toolbar);
-    // The theme colours of the status strip, the settings window and the built-in toolbar.
+    // The theme colours of the settings window and the overlays.
     void setColours(const ThemeColours& colours);
     const ThemeColours& colours() const { return colours_; }
-    int toolbarHeight() const;
-    // A toolbar slot: buttons act, drop-downs open their menu at `menuAt`.
-    void toolbarCommand(int id, QPoint menuAt);
-    // The arrow part of a slot (the whole of a drop-down one): its menu at `menuAt`.
-    void toolbarArrow(int id, QPoint menuAt);
+    void toolbarCommand(int id, QPoint menuAt) override;
+    void toolbarArrow(int id, QPoint menuAt) override;
     std::vector<vr::MenuEntry> menuEntries(int buttonId) const;
     void runMenuItem(int item);
-    QToolButton* toolbarButton(int id) const;
 
     void selectPresetIndex(int index);
     void setMouseMode(MouseMode mode);
@@ -96,7 +86,6 @@ class VrWindow final : public QWidget {
     void saveSnapshotCopy();
     void savePng();
     void printView();
-    void toggleFullScreen();
     void toggleAutoRotation();
     void toggleSlice();
     void cycleRegionMode();
@@ -110,7 +99,6 @@ class VrWindow final : public QWidget {
     MouseMode mouseMode() const { return mouseMode_; }
     bool overlays() const { return overlays_; }
     bool autoRotating() const { return rotateTimer_.isActive(); }
-    bool isFullScreenMode() const { return fullscreen_; }
     bool usesGl() const { return renderer_ && renderer_->usesGl(); }
     const SnapshotList& snapshots() const { return snapshots_; }
     struct Measurement {
@@ -147,12 +135,9 @@ class VrWindow final : public QWidget {
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
+    void openDroppedPaths(const std::vector<std::filesystem::path>& paths) override;
 
   private:
-    void buildToolbar();
-    void paintToolbarInTheme();
     void syncToolbar();
     void finishBuild(bool ok);
     void becomeReady();
@@ -198,12 +183,8 @@ class VrWindow final : public QWidget {
     VrVolume built_;
     QTimer progressTimer_;
 
-    QWidget* toolbar_ = nullptr; // the plain row, until the shell's toolbar replaces it
-    std::map<int, QToolButton*> buttons_;
-    WindowToolbar themed_;
     MouseMode mouseMode_ = MouseMode::rotate;
     bool overlays_ = true;
-    bool fullscreen_ = false;
     SnapshotList snapshots_;
     std::vector<Measurement> measurements_;
     std::optional<std::pair<QPoint, Vec3>> pending_;

@@ -250,15 +250,6 @@ void VrWindow::openSettingsWindow() {
     uploadTransfer();
 }
 
-void VrWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
-}
-
-void VrWindow::dropEvent(QDropEvent* e) {
-    std::vector<std::filesystem::path> paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdU16String());
-    if (!paths.empty()) host_.openPaths(paths);
-}
+void VrWindow::openDroppedPaths(const std::vector<std::filesystem::path>& paths) { host_.openPaths(paths); }
 
 } // namespace vel

@@ -1,0 +1,76 @@
+#include "ui/tool_window.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace vel {
+
+ToolWindow::ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), toolbar_(new Toolbar(currentTheme(), buttons, this)), buttons_(std::move(buttons)) {
+    setAcceptDrops(true);
+    toolbar_->onCommand = [this](int id) {
+        const std::optional<QRect> r = toolbar_->buttonRect(id);
+        toolbarCommand(id, r ? r->bottomLeft() : QCursor::pos());
+    };
+    toolbar_->onArrow = [this](int id, QRect r) { toolbarArrow(id, r.bottomLeft()); };
+    toolbar_->setGeometry(0, 0, width(), toolbarHeight());
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, this, [this] { statusChanged(); });
+}
+
+void ToolWindow::setSlotPressed(int id, bool on) {
+    const auto it = std::find_if(buttons_.begin(), buttons_.end(), [id](const ToolbarButton& b) { return b.id == id; });
+    if (it == buttons_.end()) return;
+    if (!it->tool)
+        toolbar_->setPressed(id, on);
+    else if (on)
+        toolbar_->setActiveTool(id);
+}
+
+void ToolWindow::setStatus(const QString& text) {
+    status_ = text;
+    statusClock_.start();
+    statusTimer_.start(kStatusMs + 1);
+    statusChanged();
+}
+
+QString ToolWindow::statusText() const {
+    if (status_.isEmpty() || !statusClock_.isValid() || statusClock_.elapsed() >= kStatusMs) return {};
+    return status_;
+}
+
+void ToolWindow::toggleFullScreen() {
+    if (!isWindow()) return;
+    if (fullscreen_) {
+        fullscreen_ = false;
+        showNormal();
+        if (savedGeometry_.isValid()) setGeometry(savedGeometry_);
+    } else {
+        savedGeometry_ = geometry();
+        fullscreen_ = true;
+        showFullScreen();
+    }
+}
+
+void ToolWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    toolbar_->setGeometry(0, 0, width(), toolbar_->heightForWidth(width()));
+}
+
+void ToolWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void ToolWindow::dropEvent(QDropEvent* e) {
+    std::vector<std::filesystem::path> paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdU16String());
+    if (!paths.empty()) openDroppedPaths(paths);
+}
+
+} // namespace vel
