@@ -196,6 +196,16 @@ void addMaskExpectations(std::map<int, Case>& e) {
             },
             [](vel::MainWindow& w) { vel::setBrushRadius(maskState(w).brush, 7); }};
     }
+    e[ctx::kMaskClear] = {[](const Seen& s) {
+                              EXPECT_EQ(maskState(*s.window).mask.count, 0u);
+                              EXPECT_EQ(s.after.status, "Регион очищен");
+                          },
+                          [](vel::MainWindow& w) {
+                              runOn(w, ctx::kMaskPaint);
+                              runOn(w, ctx::kMaskPaint);
+                              vel::VolumeState& vs = maskState(w);
+                              vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
+                          }};
     e[ctx::kMaskLoad] = {opened("open files")};
     e[ctx::kMaskSave] = {
         opened("message: NIfTI: Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью.")};

@@ -205,6 +205,20 @@ TEST_F(MaskWindowTest, MaskViewsChangeTheDrawnPane) {
     EXPECT_EQ(vs().edit.mouseX, far.x());
 }
 
+// "Clear mask" from the mask menu takes the painted mask off the panes and says so.
+TEST_F(MaskWindowTest, ClearMaskTakesTheMaskOffThePanes) {
+    editOn();
+    run(ctx::kMaskPaint);
+    const QImage before = drawn();
+    const PaneGeometry g = pane(view().activePane);
+    paintSphere(vs().mask, vs().volume, int(g.columns / 2), int(g.rows / 2), sliceOfImage(vs().volume, g.frame), 8, 1);
+    EXPECT_NE(drawn(), before);
+    run(ctx::kMaskClear);
+    EXPECT_EQ(vs().mask.count, 0u);
+    EXPECT_EQ(drawn(), before);
+    EXPECT_EQ(status(), "Регион очищен");
+}
+
 // Each radius item sets its radius, says so and is the one item checked.
 TEST_F(MaskWindowTest, RadiusItemsSetTheBrush) {
     for (int i = 0; i < 4; ++i) {
