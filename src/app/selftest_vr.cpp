@@ -4,6 +4,7 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
+#include "view/panes.h"
 #include "ui/toolbar.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
@@ -104,9 +105,10 @@ void runViewsAndSwitches(VrWindow& w, const SelfTestCheck& check) {
     check("3D: auto-rotation", rotating && !w.autoRotating(), "auto-rotation did not toggle");
 }
 
-// A ball painted into the session's mask: the region-only frame differs from the whole volume and
-// shows less of it; the mask is emptied again afterwards. Then V draws the main window's active slice.
-void runRegionAndSlice(VrWindow& w, VolumeHost& session, const SelfTestCheck& check) {
+// A ball painted into the session's mask: the region-only frame differs from the whole volume; the
+// mask is emptied again afterwards. Then V draws the main window's active image, the volume series'
+// (a colour image such as a fusion result has no slice to draw).
+void runRegionAndSlice(VrWindow& w, MainWindow& window, VolumeWindows& session, const SelfTestCheck& check) {
     const QImage whole = fullFrame(w);
     VolumeState& vs = session.volumeState();
     bool painted = session.prepareVolume(&w);
@@ -122,6 +124,11 @@ void runRegionAndSlice(VrWindow& w, VolumeHost& session, const SelfTestCheck& ch
           painted ? "the region frame equals the whole volume" : "no mask could be painted");
     clearMask(vs.mask);
     session.maskChanged();
+    Viewer& v = window.viewer();
+    if (const int32_t s = session.volumeSeriesIndex(); s >= 0) {
+        putSeriesInPane(v.view, v.series, v.view.activePane, s);
+        window.refreshShell();
+    }
     w.toggleSlice();
     const QImage slice = fullFrame(w);
     w.toggleSlice();
@@ -263,7 +270,7 @@ void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, cons
         runViewsAndSwitches(*w, check);
         ScriptedPrompts script;
         PromptsScripted scripted(windows->scriptablePrompts, script);
-        runRegionAndSlice(*w, *windows, check);
+        runRegionAndSlice(*w, window, *windows, check);
         runSettingsWindow(*w, check);
         runMeasuring(*w, check);
         runSnapshots(*w, script, folder, check);

@@ -59,8 +59,8 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     for (const vel::TextRow& row : vel::textRows()) EXPECT_TRUE(seen.insert(row.key).second) << row.key;
     const auto rows = vel::textRows();
     // 378 of the original table, pacsBadDate and pacsNotWritten, three of the curve window, the viewer's
-    // three failure texts, derivedColour
-    ASSERT_EQ(rows.size(), 387u);
+    // three failure texts, derivedColour, the question before a painted mask goes
+    ASSERT_EQ(rows.size(), 388u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow

@@ -36,7 +36,8 @@ const Series* acquiredOf(const SeriesList& list, size_t index) {
 
 bool ensureMaskVolume(MaskCommandContext& ctx) {
     if (const Series* s = activeSeries(ctx))
-        return prepareVolumeFor(ctx.volume, ctx.prompts, ctx.owner, *s, ctx.windowCenter, ctx.windowWidth);
+        return prepareVolumeFor(ctx.volume, ctx.prompts, ctx.owner, *s, ctx.windowCenter, ctx.windowWidth,
+                                {QStringLiteral("NIfTI"), text("mprNoVol")});
     ctx.prompts.message(ctx.owner, WindowPrompts::Icon::warning, QStringLiteral("NIfTI"), text("mprNoVol"));
     return false;
 }

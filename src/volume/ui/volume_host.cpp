@@ -10,8 +10,6 @@
 namespace vel {
 namespace {
 
-const QString kTitle = QStringLiteral("VELDOR MPR");
-
 // The mask was painted on a series other than this one (same grid or not).
 bool maskOfAnotherSeries(const VolumeState& state, const Series& series) {
     if (state.mask.count == 0 || !maskIsBound(state.mask, state.volume)) return false;
@@ -22,7 +20,7 @@ bool userDropsMask(const VolumeState& state, WindowPrompts& prompts, QWidget* ow
     const std::string count = QLocale().toString(qlonglong(state.mask.count)).toStdString();
     char text[512];
     std::snprintf(text, sizeof text, lookupText("maskDiscardAsk"), count.c_str());
-    return prompts.confirm(owner, kTitle, QString::fromUtf8(text));
+    return prompts.confirm(owner, QStringLiteral("VELDOR"), QString::fromUtf8(text));
 }
 
 } // namespace
@@ -41,14 +39,16 @@ bool volumeHolds(const Volume& volume, const Series& series) {
 }
 
 bool prepareVolumeFor(VolumeState& state, WindowPrompts& prompts, QWidget* owner, const Series& series,
-                      float windowCenter, float windowWidth) {
+                      float windowCenter, float windowWidth, const BuildFailureBox& failure) {
     if (volumeHolds(state.volume, series)) return true;
     const bool dropMask = maskOfAnotherSeries(state, series);
     if (dropMask && !userDropsMask(state, prompts, owner)) return false;
     std::string message;
     if (!buildVolume(state.volume, state.mask, state.mprView, series, windowCenter, windowWidth, message)) {
-        prompts.message(owner, WindowPrompts::Icon::warning, kTitle,
-                        message.empty() ? QString::fromUtf8(lookupText("mprNoVol")) : QString::fromStdString(message));
+        const QString reason =
+            message.empty() ? QString::fromUtf8(lookupText("mprNoVol")) : QString::fromStdString(message);
+        prompts.message(owner, WindowPrompts::Icon::warning, failure.title,
+                        failure.text.isEmpty() ? reason : failure.text);
         return false;
     }
     // A mask of the same grid stays bound by its sizes; the user chose to let it go.

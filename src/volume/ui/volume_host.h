@@ -7,6 +7,8 @@
 #include "volume/volume_state.h"
 #include "volume/vr_slice.h"
 
+#include <QString>
+
 #include <filesystem>
 #include <vector>
 
@@ -37,12 +39,19 @@ class VolumeHost {
     virtual WindowPrompts& prompts() = 0;
 };
 
+// What a series that does not build shows: the box's title and its text (empty: the builder's reason).
+struct BuildFailureBox {
+    QString title = QStringLiteral("VELDOR MPR");
+    QString text;
+};
+
 // The volume of `series`, built unless the volume already holds it. When the mask holds voxels of
 // another series the user is asked first (Cancel: false, nothing changed); after OK the mask starts
-// empty on the new volume. A series that does not build: the warning over `owner`, false.
+// empty on the new volume. A series that does not build: the warning box over `owner`, false.
 bool prepareVolumeFor(VolumeState& state, WindowPrompts& prompts, QWidget* owner, const Series& series,
-                      float windowCenter, float windowWidth);
-bool prepareVolumeFor(VolumeState&, WindowPrompts&, QWidget*, const Series&&, float, float) = delete;
+                      float windowCenter, float windowWidth, const BuildFailureBox& failure = {});
+bool prepareVolumeFor(VolumeState&, WindowPrompts&, QWidget*, const Series&&, float, float,
+                      const BuildFailureBox& = {}) = delete;
 
 // True when the volume reads this series' voxels in place; a volume that owns a copy is rebuilt.
 bool volumeHolds(const Volume& volume, const Series& series);
