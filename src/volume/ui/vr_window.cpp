@@ -1,15 +1,14 @@
+// The 3D window itself: construction, its toolbar slots and menus, the commands they run, closing.
+
 #include "volume/ui/vr_window.h"
 
 #include "load/app_data.h"
-#include "load/log.h"
 
 #include <QCloseEvent>
 #include <QMenu>
 
 namespace vel {
 namespace {
-
-const QString kTitle = QStringLiteral("VELDOR VR");
 
 void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
     for (const vr::MenuEntry& e : entries) {
@@ -33,7 +32,7 @@ VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWid
     : ToolWindow(vr::toolbarButtons(), parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), host_(host),
       mask_(host.volumeState().mask), prompts_(host.prompts()), options_(options) {
     setObjectName(QStringLiteral("veldor_vr"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kVrTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::SizeAllCursor);
@@ -65,75 +64,6 @@ VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWid
 }
 
 VrWindow::~VrWindow() { stopWorker(); }
-
-void VrWindow::stopWorker() {
-    progress_.cancel = true;
-    if (worker_.joinable()) worker_.join();
-    busy_ = false;
-}
-
-void VrWindow::startBuild(const Series& series) {
-    stopWorker();
-    progress_.cancel = false;
-    progress_.percent = 0;
-    busy_ = true;
-    progressTimer_.start();
-    // The worker reads the series' pixels without copying them (the owner calls waitForBuild before
-    // they go) and writes only built_ until it reports.
-    worker_ = std::thread([this, plan = planVrVolume(series)] {
-        const bool ok = plan && fillVrVolume(built_, *plan, &progress_);
-        QMetaObject::invokeMethod(
-            this, [this, ok] { finishBuild(ok); }, Qt::QueuedConnection);
-    });
-}
-
-void VrWindow::waitForBuild() {
-    if (worker_.joinable()) worker_.join();
-}
-
-bool VrWindow::buildNow(const Series& series) {
-    std::string message;
-    if (!buildVrVolume(built_, series, message)) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle, QString::fromUtf8(kMsgVrBuildFailed));
-        return false;
-    }
-    becomeReady();
-    return true;
-}
-
-void VrWindow::finishBuild(bool ok) {
-    if (worker_.joinable()) worker_.join();
-    const bool cancelled = progress_.cancel.load();
-    busy_ = false;
-    progressTimer_.stop();
-    if (cancelled) return;
-    if (!ok) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle, QString::fromUtf8(kMsgVrBuildFailed));
-        emit built(false);
-        close();
-        return;
-    }
-    becomeReady();
-    emit built(true);
-}
-
-void VrWindow::becomeReady() {
-    volume_ = std::move(built_);
-    built_ = {};
-    renderer_ = std::make_unique<VrRenderer>(VrScene{volume_, transfer_, slice_}, options_.tryGl);
-    if (options_.tryGl && !renderer_->usesGl())
-        logf("openVrWindow: OpenGL 3.3 недоступен (%s), рендеринг на CPU", renderer_->glError().c_str());
-    renderer_->volumeChanged();
-    uploadTransfer();
-    ready_ = true;
-    if (camera_.view >= 0) {
-        const QRect area = renderArea();
-        camera_.distance =
-            fitDistance(camera_, volume_.half, float(area.width()) / float(std::max(1, area.height())));
-    }
-    syncToolbar();
-    moved();
-}
 
 void VrWindow::uploadTransfer() {
     transfer_ = makeTransfer(paletteForPreset(settings_.render, settings_.render.preset));
@@ -218,7 +148,7 @@ void VrWindow::toolbarCommand(int id, QPoint menuAt) {
         return toggleAutoRotation();
     case vr::kCfdButton:
         if (cfdCommand) return cfdCommand(*this);
-        prompts_.message(this, WindowPrompts::Icon::information, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle,
                          QStringLiteral("Просмотр CFD-пакетов пока недоступен."));
         return;
     case vr::kScreenButton:
@@ -323,52 +253,6 @@ void VrWindow::closeEvent(QCloseEvent* e) {
     ready_ = false;
     renderer_.reset();
     e->accept();
-}
-
-namespace {
-
-// Shows a new window and builds the series into it; a build at once that fails leaves no window.
-bool showAndBuild(QPointer<VrWindow>& window, VrWindow* w, const Series& series, bool background) {
-    if (background) {
-        w->show();
-        w->startBuild(series);
-    } else if (!w->buildNow(series)) {
-        delete w;
-        return false;
-    } else {
-        w->show();
-    }
-    window = w;
-    return true;
-}
-
-} // namespace
-
-bool openVrWindow(QPointer<VrWindow>& window, VrSettings& settings, VolumeHost& host, const Series& series,
-                  bool background, const std::function<void(VrWindow&)>& setUp) {
-    if (window) {
-        if (window->isWindow()) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-        return true;
-    }
-    auto* w = new VrWindow(settings, host, {});
-    if (setUp) setUp(*w);
-    return showAndBuild(window, w, series, background);
-}
-
-bool embedVrWindow(QPointer<VrWindow>& window, QWidget* parent, VrSettings& settings, VolumeHost& host,
-                   const Series& series, bool background, const std::function<void(VrWindow&)>& setUp) {
-    if (window) return true;
-    if (!parent) return false;
-    VrWindow::Options options;
-    options.embedded = true;
-    auto* w = new VrWindow(settings, host, options, parent);
-    w->setGeometry(parent->rect());
-    if (setUp) setUp(*w);
-    return showAndBuild(window, w, series, background);
 }
 
 } // namespace vel

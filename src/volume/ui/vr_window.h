@@ -30,6 +30,9 @@
 
 namespace vel {
 
+// The window's caption and the title of its message boxes.
+inline const QString kVrTitle = QStringLiteral("VELDOR VR");
+
 class VrWindow final : public ToolWindow {
     Q_OBJECT
   public:

@@ -20,8 +20,6 @@
 namespace vel {
 namespace {
 
-const QString kTitle = QStringLiteral("VELDOR VR");
-
 FileFilter imageFilter(const QString& name) {
     return {QStringLiteral("Изображения (PNG, JPG, BMP) (*.png *.jpg *.jpeg *.bmp);;Все файлы (*.*)"),
             QStringLiteral("png"), name};
@@ -175,7 +173,7 @@ void VrWindow::takeSnapshot() {
     const std::filesystem::path path = nextSnapshotPath(folder);
     std::string error;
     if (folder.empty() || !writeImageFile(backBuffer_, path, ExportFormat::png, error)) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
                          QStringLiteral("Снимок не сохранён: ") + shown(path));
         return;
     }
@@ -196,7 +194,7 @@ void VrWindow::loadSnapshot() {
     const auto path = prompts_.openPath(this, imageFilter({}));
     if (!path) return;
     if (QImage(shown(*path)).isNull()) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
                          QStringLiteral("Изображение не прочитано: ") + shown(*path));
         return;
     }
@@ -214,12 +212,12 @@ void VrWindow::saveSnapshotCopy() {
     std::ifstream in(source, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
                          QStringLiteral("Снимок не прочитан: ") + shown(source));
         return;
     }
     if (bytes.empty() || !writeFileAtomically(*target, bytes))
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
                          QStringLiteral("Снимок не сохранён: ") + shown(*target));
 }
 
@@ -230,14 +228,14 @@ void VrWindow::savePng() {
     if (!path) return;
     std::string error;
     if (!writeImageFile(frame, *path, ExportFormat::png, error))
-        prompts_.message(this, WindowPrompts::Icon::warning, kTitle,
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
                          QStringLiteral("PNG не сохранён: ") + QString::fromStdString(error));
 }
 
 void VrWindow::printView() {
     if (!ready_ || backBuffer_.isNull()) return;
     bool cancelled = false;
-    prompts_.print(this, backBuffer_, kTitle, cancelled);
+    prompts_.print(this, backBuffer_, kVrTitle, cancelled);
 }
 
 void VrWindow::openSettingsWindow() {
