@@ -106,8 +106,8 @@ void runViewsAndSwitches(VrWindow& w, const SelfTestCheck& check) {
 }
 
 // A ball painted into the session's mask: the region-only frame differs from the whole volume; the
-// mask is emptied again afterwards. Then V draws the main window's active image, the volume series'
-// (a colour image such as a fusion result has no slice to draw).
+// mask is emptied again afterwards. Then V puts the main window's active image, the volume series'
+// middle one, into the volume (a colour image such as a fusion result has no slice to show).
 void runRegionAndSlice(VrWindow& w, MainWindow& window, VolumeWindows& session, const SelfTestCheck& check) {
     const QImage whole = fullFrame(w);
     VolumeState& vs = session.volumeState();
@@ -126,14 +126,20 @@ void runRegionAndSlice(VrWindow& w, MainWindow& window, VolumeWindows& session, 
     session.maskChanged();
     Viewer& v = window.viewer();
     if (const int32_t s = session.volumeSeriesIndex(); s >= 0) {
+        // Its middle image: one at the volume's edge lies on the box and hides in it.
         putSeriesInPane(v.view, v.series, v.view.activePane, s);
+        setFrame(v.view, v.series, int(v.series[size_t(s)].images.size() / 2));
         window.refreshShell();
     }
+    // Inside an opaque body the slice may lie behind the skin, so its picture is checked where the
+    // volume lets it show (the window tests); here: the slice the volume holds is the active image.
     w.toggleSlice();
-    const QImage slice = fullFrame(w);
+    const VrSlice& slice = w.slice();
+    const DicomImage* image = paneImage(v.view, v.series, v.view.activePane);
+    const bool built = image && slice.present() && slice.width == int32_t(image->columns) &&
+                       slice.height == int32_t(image->rows) && slice.position > 0 && slice.position < 1;
     w.toggleSlice();
-    const QImage after = fullFrame(w);
-    check("3D: slice on 3D drawn", slice != after, "V drew no slice into the frame");
+    check("3D: slice on 3D is the active image", built, "V built no slice of the active image");
 }
 
 // "Качество и палитра" from the settings menu: a coarser quality and another base palette each
@@ -266,11 +272,12 @@ void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, cons
     const bool ready = waitUntil([&] { return !shown || shown->ready(); }, kBuildMs);
     check("3D: volume built", ready && shown, "the build did not finish");
     if (ready && shown) {
-        runModes(*w, check);
-        runViewsAndSwitches(*w, check);
         ScriptedPrompts script;
         PromptsScripted scripted(windows->scriptablePrompts, script);
+        // On the window as it opened, before any mode or view changes what lies in front.
         runRegionAndSlice(*w, window, *windows, check);
+        runModes(*w, check);
+        runViewsAndSwitches(*w, check);
         runSettingsWindow(*w, check);
         runMeasuring(*w, check);
         runSnapshots(*w, script, folder, check);

@@ -64,7 +64,8 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow
-    EXPECT_STREQ(rows.back().key, "clipFailed");
+    EXPECT_STREQ(rows[386].key, "clipFailed");
+    EXPECT_STREQ(rows.back().key, "maskDiscardAsk");
 }
 
 TEST(TextTable, PlaceholderRowsCarryTheirConversions) {
