@@ -52,8 +52,9 @@ inline constexpr int kCine = 250;
 inline constexpr int kDsa = 260, kFusion = 261, kTic = 262;
 inline constexpr int kMaskLoad = 286, kMaskSave = 287, kMaskOverlay = 288, kMaskPaint = 289;
 inline constexpr int kMaskOrder = 290, kMaskFill = 292, kMaskErase = 293, kMaskBinary = 295;
-inline constexpr int kMaskSmart = 296, kMaskClear = 297, kMaskRadiusFirst = 298; // + 0–3 for radius 2, 5, 10, 20
-inline constexpr int kEraser = kToolFirst + 13;                // the eraser tool (100 + tool)
+inline constexpr int kMaskSmart = 296, kMaskClear = 297,
+                     kMaskRadiusFirst = 298;    // + 0–3 for radius 2, 5, 10, 20
+inline constexpr int kEraser = kToolFirst + 13; // the eraser tool (100 + tool)
 } // namespace ctx
 
 // Commands that only keys reach (no menu lists them); they differ from a menu's command in what

@@ -4,8 +4,8 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
-#include "view/panes.h"
 #include "ui/toolbar.h"
+#include "view/panes.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 

@@ -11,7 +11,8 @@
 namespace vel {
 
 ToolWindow::ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), toolbar_(new Toolbar(currentTheme(), buttons, this)), buttons_(std::move(buttons)) {
+    : QWidget(parent, flags), toolbar_(new Toolbar(currentTheme(), buttons, this)),
+      buttons_(std::move(buttons)) {
     setAcceptDrops(true);
     toolbar_->onCommand = [this](int id) {
         const std::optional<QRect> r = toolbar_->buttonRect(id);
@@ -24,7 +25,8 @@ ToolWindow::ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::
 }
 
 void ToolWindow::setSlotPressed(int id, bool on) {
-    const auto it = std::find_if(buttons_.begin(), buttons_.end(), [id](const ToolbarButton& b) { return b.id == id; });
+    const auto it =
+        std::find_if(buttons_.begin(), buttons_.end(), [id](const ToolbarButton& b) { return b.id == id; });
     if (it == buttons_.end()) return;
     if (!it->tool)
         toolbar_->setPressed(id, on);

@@ -158,7 +158,9 @@ struct Case {
 
 void runOn(vel::MainWindow& w, int id) { vel::runCommand(w.dispatcher(), id); }
 
-vel::VolumeState& maskState(vel::MainWindow& w) { return w.featureState<vel::VolumeWindows>()->volumeState(); }
+vel::VolumeState& maskState(vel::MainWindow& w) {
+    return w.featureState<vel::VolumeWindows>()->volumeState();
+}
 
 // A mask flag the command must have set, put back afterwards.
 Case maskFlag(bool vel::MaskEditState::*flag, bool expected, std::string statusText = {}) {

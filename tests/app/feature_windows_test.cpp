@@ -46,7 +46,8 @@ class FeatureWindowsTest : public ::testing::Test {
         EXPECT_TRUE(vr);
         QElapsedTimer clock;
         clock.start();
-        while (vr && !vr->ready() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (vr && !vr->ready() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_TRUE(vr && vr->ready());
         return *vr;
     }
@@ -203,7 +204,8 @@ TEST_F(FeatureWindowsTest, MprToolbarMeasuresALengthByDrag) {
     testing_support::click(*bar, bar->mapFromGlobal(bar->buttonRect(mpr::kMeasureButton)->center()));
     ASSERT_TRUE(mpr->measuring());
     const PixelRect r = mpr->imageRect(MprPlane::axial);
-    const QPoint from(r.left + r.width / 4, r.top + r.height / 2), to(r.left + 3 * r.width / 4, r.top + r.height / 2);
+    const QPoint from(r.left + r.width / 4, r.top + r.height / 2),
+        to(r.left + 3 * r.width / 4, r.top + r.height / 2);
     testing_support::press(*mpr, from);
     testing_support::mouse(*mpr, QEvent::MouseMove, to, Qt::LeftButton);
     testing_support::mouse(*mpr, QEvent::MouseButtonRelease, to);
@@ -267,7 +269,8 @@ TEST_F(FeatureWindowsTest, FilesDroppedOnVolumeWindowsLoadInTheMainWindow) {
 // With a coronal reformat in the active pane, the MPR window is built on its source, the acquired
 // series, and a painted mask survives reopening it.
 TEST_F(FeatureWindowsTest, MprOnAReformatWorksOnItsSourceAndKeepsTheMask) {
-    const int32_t acquired = paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
+    const int32_t acquired =
+        paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
     ASSERT_GE(acquired, 0);
     runCommand(window_->dispatcher(), cmd::kMprWindow);
     ASSERT_TRUE(windows().mpr);
@@ -278,7 +281,8 @@ TEST_F(FeatureWindowsTest, MprOnAReformatWorksOnItsSourceAndKeepsTheMask) {
     ASSERT_GT(painted, 0u);
     delete windows().mpr.data();
     runCommand(window_->dispatcher(), cmd::kCoronal);
-    const int32_t shown = paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
+    const int32_t shown =
+        paneSeriesIndex(state_.viewer.view, state_.viewer.series, state_.viewer.view.activePane);
     ASSERT_TRUE(state_.viewer.series[size_t(shown)].reformatted);
     runCommand(window_->dispatcher(), cmd::kMprWindow);
     ASSERT_TRUE(windows().mpr);

@@ -211,7 +211,8 @@ TEST_F(MaskWindowTest, ClearMaskTakesTheMaskOffThePanes) {
     run(ctx::kMaskPaint);
     const QImage before = drawn();
     const PaneGeometry g = pane(view().activePane);
-    paintSphere(vs().mask, vs().volume, int(g.columns / 2), int(g.rows / 2), sliceOfImage(vs().volume, g.frame), 8, 1);
+    paintSphere(vs().mask, vs().volume, int(g.columns / 2), int(g.rows / 2),
+                sliceOfImage(vs().volume, g.frame), 8, 1);
     EXPECT_NE(drawn(), before);
     run(ctx::kMaskClear);
     EXPECT_EQ(vs().mask.count, 0u);

@@ -42,8 +42,8 @@ class CfdViewerWindow : public ::testing::Test {
         if (window) delete window.data();
     }
     VrWindow& open() {
-        EXPECT_TRUE(openVrWindow(window, settings, host, phantom, true,
-                                 [](VrWindow& w) { attachCfdViewer(w); }));
+        EXPECT_TRUE(
+            openVrWindow(window, settings, host, phantom, true, [](VrWindow& w) { attachCfdViewer(w); }));
         EXPECT_TRUE(waitFor([&] { return window && window->ready(); }, 60000));
         window->renderFullFrameNow();
         return *window;

@@ -218,7 +218,8 @@ TEST_F(MprWindowTest, AnotherSeriesAsksBeforeItDropsAPaintedMask) {
 
 TEST_F(MprWindowTest, DroppedFilesGoToTheHost) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.dcm")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))});
+    data.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a.dcm")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))});
     const QPoint at = centreOf(image(MprPlane::axial));
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w(), &enter);

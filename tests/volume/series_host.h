@@ -12,7 +12,8 @@ namespace volume_test {
 
 class SeriesHost final : public vel::VolumeHost {
   public:
-    SeriesHost(vel::WindowPrompts& prompts, vel::SeriesList list = {}) : prompts_(prompts), series(std::move(list)) {}
+    SeriesHost(vel::WindowPrompts& prompts, vel::SeriesList list = {})
+        : prompts_(prompts), series(std::move(list)) {}
 
     vel::VolumeState state;
     vel::SeriesList series;

@@ -40,7 +40,8 @@ std::function<void()> maskAction(MainWindow& w, VolumeWindows& vw,
 CommandRow radiusRow(MainWindow& w, VolumeWindows& vw, int item) {
     const int radius = kMaskRadii[item];
     CommandRow r = checkedRow(
-        ctx::kMaskRadiusFirst + item, {}, [&vw, item] { return maskRadiusChecked(vw.volumeState().brush, item); },
+        ctx::kMaskRadiusFirst + item, {},
+        [&vw, item] { return maskRadiusChecked(vw.volumeState().brush, item); },
         maskAction(w, vw, [radius](MaskCommandContext& mc) { setMaskBrushRadius(mc, radius); }));
     r.text = [radius] {
         char text[160];

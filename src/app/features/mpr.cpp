@@ -5,11 +5,11 @@
 #include "app/features/features.h"
 #include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "volume/ui/cfd_viewer.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "view/reformat_panes.h"
 #include "view/series_changes.h"
+#include "volume/ui/cfd_viewer.h"
 
 namespace vel {
 
@@ -52,8 +52,8 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
     makeReformats(w, source);
     if (!arrangeReformatGrid(v.view, v.series, source)) return;
     delete vw.vr.data();
-    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.embeddedVrSettings, vw, v.series[size_t(source)], true,
-                  [](VrWindow& vr) {
+    embedVrWindow(vw.embeddedVr, w.viewport().widget(), vw.embeddedVrSettings, vw, v.series[size_t(source)],
+                  true, [](VrWindow& vr) {
                       attachCfdViewer(vr);
                       returnMemoryWhenGone(vr);
                   });

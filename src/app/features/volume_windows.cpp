@@ -7,7 +7,9 @@
 
 namespace vel {
 
-VolumeWindows& volumeWindows(FeatureContext& ctx) { return ctx.held.one<VolumeWindows>(ctx.state, ctx.window); }
+VolumeWindows& volumeWindows(FeatureContext& ctx) {
+    return ctx.held.one<VolumeWindows>(ctx.state, ctx.window);
+}
 
 VolumeWindows::~VolumeWindows() {
     waitForVrBuilds();

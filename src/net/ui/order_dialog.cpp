@@ -29,7 +29,8 @@ constexpr int kUrlBoxTop = 69, kCommentBoxTop = 123;
 } // namespace
 
 OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, VolumeHost& host, bool smartFill)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), host_(host), smartFill_(smartFill) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), host_(host),
+      smartFill_(smartFill) {
     setObjectName(QStringLiteral("veldor_order"));
     setWindowTitle(text(smartFill_ ? "smTitle" : "orderTitle"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -88,7 +89,8 @@ void OrderDialog::send() {
     std::string error;
     std::function<void(const std::string&)> progress;
     if (!smartFill_) progress = [this](const std::string& step) { setStatus(QString::fromStdString(step)); };
-    if (!buildCaseZip(host_.seriesList(), state.volume, state.mask, zip, error, progress, comment, !smartFill_)) {
+    if (!buildCaseZip(host_.seriesList(), state.volume, state.mask, zip, error, progress, comment,
+                      !smartFill_)) {
         busy_ = false;
         update();
         warn(text("orderTitle"), QString::fromStdString(error));

@@ -63,7 +63,8 @@ const std::vector<ToolbarButton>& toolbarButtons() {
         {},
         {kWindowButton, "Окно", "Окно W/L — пресеты", true, false, false, iconWindow},
         {kMeasureButton, "Измерения", "Длина, угол, площадь, проба", true, false, false, iconMeasure},
-        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true, false, false, iconEraser},
+        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true, false, false,
+         iconEraser},
         {kScreenButton, "Экран", "Полноэкранный режим", false, false, false, iconScreen, true},
     };
     return table;

@@ -16,8 +16,8 @@ const QString kEmptyMaskOnOpen =
 } // namespace
 
 MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
-    : ToolWindow(mpr::toolbarButtons(), parent, Qt::Window), host_(host), state_(host.volumeState()), prompts_(host.prompts()),
-      table_(std::make_unique<GreyTable>()) {
+    : ToolWindow(mpr::toolbarButtons(), parent, Qt::Window), host_(host), state_(host.volumeState()),
+      prompts_(host.prompts()), table_(std::make_unique<GreyTable>()) {
     setObjectName(QStringLiteral("veldor_mpr"));
     setWindowTitle(QStringLiteral("VELDOR MPR"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -72,7 +72,8 @@ void MprWindow::closeEvent(QCloseEvent* e) {
 
 void MprWindow::openDroppedPaths(const std::vector<std::filesystem::path>& paths) { host_.openPaths(paths); }
 
-bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host, const std::function<void(MprWindow&)>& setUp) {
+bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host,
+                   const std::function<void(MprWindow&)>& setUp) {
     if (!host.prepareVolume(window ? static_cast<QWidget*>(window) : nullptr)) {
         if (window) window->update();
         return false;

@@ -5,9 +5,9 @@
 
 #include "dicom/series.h"
 #include "ui/theme_colours.h"
+#include "ui/tool_window.h"
 #include "ui/window_presets.h"
 #include "ui/window_prompts.h"
-#include "ui/tool_window.h"
 #include "volume/mpr_geometry.h"
 #include "volume/mpr_measure.h"
 #include "volume/ui/mpr_menus.h"
@@ -34,7 +34,6 @@ class MprWindow final : public ToolWindow {
     static constexpr int kWidth = 1200, kHeight = 440;
     static constexpr int kStatusHeight = 24;
     static constexpr int kFloodSoft = 510, kFloodBone = 511, kFloodWindow = 512;
-
 
     // The window shows the host's volume and mask; the host outlives it.
     explicit MprWindow(VolumeHost& host, QWidget* parent = nullptr);

@@ -29,8 +29,9 @@ void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
 } // namespace
 
 VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWidget* parent)
-    : ToolWindow(vr::toolbarButtons(), parent, options.embedded ? Qt::Widget : Qt::Window), settings_(settings), host_(host),
-      mask_(host.volumeState().mask), prompts_(host.prompts()), options_(options) {
+    : ToolWindow(vr::toolbarButtons(), parent, options.embedded ? Qt::Widget : Qt::Window),
+      settings_(settings), host_(host), mask_(host.volumeState().mask), prompts_(host.prompts()),
+      options_(options) {
     setObjectName(QStringLiteral("veldor_vr"));
     setWindowTitle(kVrTitle);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -7,10 +7,10 @@
 
 #include "dicom/series.h"
 #include "ui/theme_colours.h"
-#include "ui/window_prompts.h"
 #include "ui/tool_window.h"
-#include "volume/ui/vr_menus.h"
+#include "ui/window_prompts.h"
 #include "volume/ui/volume_host.h"
+#include "volume/ui/vr_menus.h"
 #include "volume/ui/vr_renderer.h"
 #include "volume/vr_adaptive.h"
 #include "volume/vr_slice.h"
