@@ -25,13 +25,7 @@ class SeriesHost final : public vel::VolumeHost {
 
     vel::VolumeState& volumeState() override { return state; }
     const vel::SeriesList& seriesList() const override { return series; }
-    const vel::Series* sourceSeries() const override {
-        for (const vel::Series& s : series)
-            if (!s.images.empty() && s.images.front().seriesUid == state.volume.seriesUid &&
-                int64_t(s.images.size()) == state.volume.sizeZ)
-                return &s;
-        return nullptr;
-    }
+    const vel::Series* sourceSeries() const override { return vel::seriesOfVolume(series, state.volume); }
     bool prepareVolume(QWidget* owner) override {
         if (volumeSeries >= series.size()) return false;
         return vel::prepareVolumeFor(state, prompts_, owner, series[volumeSeries], windowCenter, windowWidth);

@@ -23,13 +23,7 @@ int32_t VolumeWindows::volumeSeriesIndex() const {
 }
 
 const Series* VolumeWindows::sourceSeries() const {
-    const std::string& uid = state_.volume.volume.seriesUid;
-    if (uid.empty()) return nullptr;
-    for (const Series& s : state_.viewer.series)
-        if (!s.reformatted && !s.images.empty() && s.images.front().seriesUid == uid &&
-            int64_t(s.images.size()) == state_.volume.volume.sizeZ)
-            return &s;
-    return nullptr;
+    return seriesOfVolume(state_.viewer.series, state_.volume.volume);
 }
 
 bool VolumeWindows::prepareVolume(QWidget* owner) {

@@ -25,6 +25,15 @@ bool userDropsMask(const VolumeState& state, WindowPrompts& prompts, QWidget* ow
 
 } // namespace
 
+const Series* seriesOfVolume(const SeriesList& list, const Volume& volume) {
+    if (volume.seriesUid.empty()) return nullptr;
+    for (const Series& s : list)
+        if (!s.reformatted && !s.images.empty() && s.images.front().seriesUid == volume.seriesUid &&
+            int64_t(s.images.size()) == volume.sizeZ)
+            return &s;
+    return nullptr;
+}
+
 bool volumeHolds(const Volume& volume, const Series& series) {
     if (series.images.empty() || !volume.borrowsPixels()) return false;
     const DicomImage& first = series.images.front();

@@ -53,6 +53,10 @@ bool prepareVolumeFor(VolumeState& state, WindowPrompts& prompts, QWidget* owner
 bool prepareVolumeFor(VolumeState&, WindowPrompts&, QWidget*, const Series&&, float, float,
                       const BuildFailureBox& = {}) = delete;
 
+// The loaded acquired series the volume was built from (same series and slice count), even while its
+// values are released; null when none is.
+const Series* seriesOfVolume(const SeriesList& list, const Volume& volume);
+
 // True when the volume reads this series' voxels in place; a volume that owns a copy is rebuilt.
 bool volumeHolds(const Volume& volume, const Series& series);
 
