@@ -162,14 +162,6 @@ Menu helpMenu(const CommandTable& t) {
 
 } // namespace
 
-MenuItem rowItem(const CommandTable& table, int id, const char* shortcut) {
-    const CommandRow* row = table.find(id);
-    if (!row) return menuUnavailable(id, {}, shortcut);
-    MenuItem item = menuCommand(id, row->menuText(), shortcut, row->isChecked());
-    item.enabled = row->isEnabled();
-    return item;
-}
-
 Menu toolbarMenu(const CommandTable& t, int buttonId) {
     switch (buttonId) {
     case cmd::kMenu:

@@ -9,9 +9,6 @@ namespace vel {
 // Tool-menu groups: browse tools, measurement tools, window presets.
 enum ToolMenuGroup { kToolMenuBrowse = 0, kToolMenuMeasure = 1, kToolMenuPresets = 2 };
 
-// A menu item from the command's row; `shortcut` is a label only.
-MenuItem rowItem(const CommandTable& table, int id, const char* shortcut = "");
-
 // The drop-down menu of a toolbar button (41001, 41002, 41004…41011, 41013…41015, 41017, 41021);
 // empty for buttons without one.
 Menu toolbarMenu(const CommandTable& table, int buttonId);

@@ -60,24 +60,24 @@ class MaskSelfTest {
         const PixelRect r = mpr->imageRect(MprPlane::axial);
         const QPoint centre(r.left + r.width / 2, r.top + r.height / 2);
 
-        mpr->runMenuItem(mpr::kBrush);
+        mpr->runCommand(mpr::kBrush);
         leftClick(*mpr, centre);
         const uint64_t painted = s_.mask.count;
         check_("mask: MPR brush paints at the cursor", painted > 0, voxels(painted));
-        mpr->runMenuItem(mpr::kEraser);
+        mpr->runCommand(mpr::kEraser);
         leftClick(*mpr, centre);
         check_("mask: MPR eraser removes what the brush painted", s_.mask.count < painted,
                voxels(s_.mask.count));
 
         // A window of the cursor voxel's own value: the fill adds at least the seed and stays small.
-        mpr->runMenuItem(mpr::kBrush);
+        mpr->runCommand(mpr::kBrush);
         const int32_t* c = s_.mprView.cursor;
         clearMask(s_.mask);
         s_.mprView.windowCenter = huAt(s_.volume, c[0], c[1], c[2]);
         s_.mprView.windowWidth = 1;
-        mpr->runMenuItem(mpr::kFillWindow);
+        mpr->runCommand(mpr::kFillWindow);
         check_("mask: MPR flood from the cursor", s_.mask.count > 0, voxels(s_.mask.count));
-        mpr->runMenuItem(mpr::kClear);
+        mpr->runCommand(mpr::kClear);
         check_("mask: MPR clear", s_.mask.count == 0, voxels(s_.mask.count));
 
         files(*mpr, centre);
@@ -95,21 +95,21 @@ class MaskSelfTest {
         std::error_code ec;
         std::filesystem::remove(nifti, ec);
         prompts_.paths = {nifti};
-        mpr.runMenuItem(mpr::kSaveNifti);
+        mpr.runCommand(mpr::kSaveNifti);
         check_("mask: MPR saves the mask as NIfTI", painted > 0 && std::filesystem::exists(nifti),
                prompts_.lastMessage.toStdString());
         clearMask(s_.mask);
         prompts_.paths = {nifti};
-        mpr.runMenuItem(mpr::kLoadNifti);
+        mpr.runCommand(mpr::kLoadNifti);
         check_("mask: MPR loads the NIfTI back", painted > 0 && s_.mask.count == painted,
                voxels(s_.mask.count) + " of " + voxels(painted));
         std::filesystem::remove(stl, ec);
         prompts_.paths = {stl};
-        mpr.runMenuItem(mpr::kRegionStl);
+        mpr.runCommand(mpr::kRegionStl);
         const uintmax_t size = std::filesystem::exists(stl) ? std::filesystem::file_size(stl, ec) : 0;
         check_("mask: MPR writes the region as STL", size > 84 && (size - 84) % 50 == 0,
                std::to_string(size) + " bytes");
-        mpr.runMenuItem(mpr::kClear);
+        mpr.runCommand(mpr::kClear);
     }
 
     void panes() {

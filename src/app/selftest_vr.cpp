@@ -82,7 +82,7 @@ size_t frameColours(const VrWindow& w) {
 
 void runModes(VrWindow& w, const SelfTestCheck& check) {
     for (const ModeStep& m : kModes) {
-        w.runMenuItem(vr::kPresetFirst + m.preset);
+        w.runCommand(vr::kPresetFirst + m.preset);
         w.renderFullFrameNow();
         const size_t colours = frameColours(w);
         check(std::string("3D: frame in mode ") + m.name,
@@ -95,7 +95,7 @@ void runModes(VrWindow& w, const SelfTestCheck& check) {
 void runViewsAndSwitches(VrWindow& w, const SelfTestCheck& check) {
     bool views = true;
     for (int v = 0; v < 6; ++v) {
-        w.runMenuItem(vr::kViewFirst + v);
+        w.runCommand(vr::kViewFirst + v);
         views = views && w.camera().view == v;
     }
     check("3D: standard views 1-6", views, "a view was not selected");
@@ -117,9 +117,9 @@ void runRegionAndSlice(VrWindow& w, MainWindow& window, VolumeWindows& session, 
         painted = paintSphere(vs.mask, v, v.sizeX / 2, v.sizeY / 2, v.sizeZ / 2, 20, 1) > 0;
         session.maskChanged();
     }
-    w.runMenuItem(vr::kRegionFirst + 1);
+    w.runCommand(vr::kRegionFirst + 1);
     const QImage region = fullFrame(w);
-    w.runMenuItem(vr::kRegionFirst + 0);
+    w.runCommand(vr::kRegionFirst + 0);
     check("3D: region shows the painted mask", painted && region != whole,
           painted ? "the region frame equals the whole volume" : "no mask could be painted");
     clearMask(vs.mask);
@@ -165,7 +165,7 @@ void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
         paletteChanged = fullFrame(w) != a;
         press(*d, Qt::Key_Escape);
     });
-    w.runMenuItem(vr::kQuality);
+    w.runCommand(vr::kQuality);
     const RenderSettings& now = w.settings().render;
     check("3D: settings window «Качество и палитра» opens from the settings menu", shown,
           "no modal window of that title");
@@ -197,19 +197,19 @@ void runSnapshots(VrWindow& w, ScriptedPrompts& prompts, const std::filesystem::
                   const SelfTestCheck& check) {
     w.renderFullFrameNow();
     const size_t before = w.snapshots().paths.size();
-    w.runMenuItem(vr::kSnapTake);
+    w.runCommand(vr::kSnapTake);
     const bool taken = w.snapshots().paths.size() == before + 1;
     std::error_code ec;
     const std::filesystem::path snap = taken ? w.snapshots().paths.back() : std::filesystem::path();
     check("3D: snapshot written", taken && std::filesystem::file_size(snap, ec) > 0 && !ec,
           "no snapshot file");
     if (!taken) return;
-    w.runMenuItem(vr::kSnapPrevious);
+    w.runCommand(vr::kSnapPrevious);
     const bool stepped = w.snapshots().shown == int(before);
     const std::filesystem::path copy = folder / "selftest-vr-snapshot.png";
     std::filesystem::remove(copy, ec);
     prompts.paths = {copy};
-    w.runMenuItem(vr::kSnapSave);
+    w.runCommand(vr::kSnapSave);
     check("3D: snapshot shown and saved as a copy", stepped && fileBytes(copy) == fileBytes(snap),
           stepped ? "the copy differs from the snapshot" : "the snapshot is not shown");
     press(w, Qt::Key_Escape);
@@ -219,7 +219,7 @@ void runSnapshots(VrWindow& w, ScriptedPrompts& prompts, const std::filesystem::
     plain.fill(QColor(255, 0, 255));
     plain.save(qpath(other));
     prompts.paths = {other};
-    w.runMenuItem(vr::kSnapLoad);
+    w.runCommand(vr::kSnapLoad);
     w.repaint();
     const bool loaded = w.snapshots().paths.size() == before + 2 && w.snapshots().shown == int(before) + 1;
     const QRgb centre = w.backBuffer().pixel(w.renderArea().center());
@@ -236,7 +236,7 @@ void runPngAndPrint(VrWindow& w, ScriptedPrompts& prompts, const std::filesystem
     std::error_code ec;
     std::filesystem::remove(png, ec);
     prompts.paths = {png};
-    w.runMenuItem(vr::kSavePng);
+    w.runCommand(vr::kSavePng);
     const QImage back(qpath(png));
     check("3D: PNG saved", !back.isNull() && back.convertToFormat(QImage::Format_RGB32) == w.backBuffer(),
           back.isNull() ? "no PNG" : "the PNG differs from the frame");

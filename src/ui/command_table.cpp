@@ -18,6 +18,14 @@ void CommandTable::add(CommandRow row) {
     if (!rows_.insert_or_assign(id, std::move(row)).second) duplicates_.push_back(id);
 }
 
+MenuItem rowItem(const CommandTable& table, int id, const char* shortcut) {
+    const CommandRow* row = table.find(id);
+    if (!row) return menuUnavailable(id, {}, shortcut);
+    MenuItem item = menuCommand(id, row->menuText(), shortcut, row->isChecked());
+    item.enabled = row->isEnabled();
+    return item;
+}
+
 const CommandRow* CommandTable::find(int id) const {
     const auto it = rows_.find(id);
     return it == rows_.end() ? nullptr : &it->second;

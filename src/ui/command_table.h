@@ -2,6 +2,8 @@
 // The command table: every command of a window is one row owned by the feature it belongs to.
 // The dispatcher, the menus, the toolbar, the context menu and the keys all read these rows.
 
+#include "ui/menu_items.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +32,12 @@ struct CommandRow {
 
 // A row whose feature is not built yet.
 CommandRow unavailableRow(int id, std::string textKey = {});
+
+class CommandTable;
+
+// A menu item from the command's row: its text, check mark and availability; `shortcut` is a label
+// only. An identifier without a row gives a dimmed item.
+MenuItem rowItem(const CommandTable& table, int id, const char* shortcut = "");
 
 class CommandTable {
   public:

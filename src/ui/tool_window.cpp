@@ -1,5 +1,8 @@
 #include "ui/tool_window.h"
 
+#include "load/text_table.h"
+#include "ui/qt_menu.h"
+
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +25,34 @@ ToolWindow::ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::
     toolbar_->setGeometry(0, 0, width(), toolbarHeight());
     statusTimer_.setSingleShot(true);
     connect(&statusTimer_, &QTimer::timeout, this, [this] { statusChanged(); });
+}
+
+void ToolWindow::toolbarCommand(int id, QPoint menuAt) {
+    const Menu menu = toolbarMenu(id);
+    if (menu.empty())
+        runCommand(id);
+    else
+        runMenu(menu, menuAt);
+}
+
+void ToolWindow::toolbarArrow(int id, QPoint menuAt) {
+    const Menu menu = toolbarMenu(id);
+    if (!menu.empty()) runMenu(menu, menuAt);
+}
+
+Menu ToolWindow::toolbarMenu(int) const { return {}; }
+
+void ToolWindow::runCommand(int id) {
+    const CommandRow* row = commands_.find(id);
+    if (!row) return;
+    if (!row->available())
+        setStatus(QString::fromUtf8(lookupText("stNotAvail")));
+    else if (row->isEnabled())
+        row->action();
+}
+
+void ToolWindow::runMenu(const Menu& menu, QPoint at) {
+    if (const int chosen = showMenuItems(menu, at, this)) runCommand(chosen);
 }
 
 void ToolWindow::setSlotPressed(int id, bool on) {

@@ -1,9 +1,11 @@
 #pragma once
 // A window of its own beside the main window (the MPR and 3D windows): its themed toolbar, built from
-// the window's own button table, across the top; a status text that times out; full screen; and
-// files dropped on it handed on to be opened. The window is whole from its constructor: nothing is
-// attached later.
+// the window's own button table, across the top; its commands as rows of its own command table (the
+// same rows, identifiers and text keys as the main window's), which the toolbar, its drop-down menus
+// and the keys run; a status text that times out; full screen; and files dropped on it handed on to
+// be opened. The window is whole from its constructor: nothing is attached later.
 
+#include "ui/command_table.h"
 #include "ui/toolbar.h"
 
 #include <QElapsedTimer>
@@ -21,10 +23,18 @@ class ToolWindow : public QWidget {
   public:
     static constexpr int kStatusMs = 4000;
 
-    // A toolbar slot: buttons act, drop-downs open their menu with its top-left at `menuAt`.
-    virtual void toolbarCommand(int id, QPoint menuAt) = 0;
+    // A toolbar slot: a slot with a drop-down menu opens it with its top-left at `menuAt` (screen
+    // coordinates); any other runs the slot's row.
+    virtual void toolbarCommand(int id, QPoint menuAt);
     // The arrow part of a slot (the whole of a drop-down one): its menu at `menuAt`.
-    virtual void toolbarArrow(int id, QPoint menuAt) { toolbarCommand(id, menuAt); }
+    virtual void toolbarArrow(int id, QPoint menuAt);
+    // A slot's drop-down menu built from the window's rows; empty for a plain button.
+    virtual Menu toolbarMenu(int buttonId) const;
+
+    const CommandTable& commands() const { return commands_; }
+    // Runs the row: a disabled row does nothing, a row whose feature is missing says so in the status
+    // text, an identifier without a row does nothing.
+    void runCommand(int id);
 
     Toolbar& toolbar() const { return *toolbar_; }
     int toolbarHeight() const { return toolbar_->toolbarHeight(); }
@@ -38,6 +48,9 @@ class ToolWindow : public QWidget {
   protected:
     ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::WindowFlags flags);
 
+    void addCommand(CommandRow row) { commands_.add(std::move(row)); }
+    // Shows the menu at the screen point and runs the chosen row.
+    void runMenu(const Menu& menu, QPoint at);
     // Marks a slot: a tool slot becomes the active tool, any other is shown pressed or not.
     void setSlotPressed(int id, bool on);
     // Files dropped on the window.
@@ -51,6 +64,7 @@ class ToolWindow : public QWidget {
 
   private:
     Toolbar* toolbar_;
+    CommandTable commands_;
     std::vector<ToolbarButton> buttons_;
     QString status_;
     QElapsedTimer statusClock_;

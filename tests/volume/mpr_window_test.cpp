@@ -304,15 +304,15 @@ TEST_F(MprWindowTest, WheelScrollsSlicesAndCtrlStepsPresets) {
     // The window menu checks every preset with the current centre.
     state_.mprView.windowCenter = 40;
     int checked = 0;
-    for (const mpr::MenuEntry& e : w().menuEntries(mpr::kWindowButton)) checked += e.checked ? e.id : 0;
+    for (const MenuItem& e : w().toolbarMenu(mpr::kWindowButton)) checked += e.checked ? e.id : 0;
     EXPECT_EQ(checked, 220 + 223);
-    w().runMenuItem(222);
+    w().runCommand(222);
     EXPECT_EQ(state_.mprView.windowCenter, 300);
     EXPECT_EQ(state_.mprView.windowWidth, 2000);
 }
 
 TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
-    w().runMenuItem(mpr::kToolFirst); // length
+    w().runCommand(mpr::kToolFirst); // length
     EXPECT_TRUE(w().measuring());
     EXPECT_EQ(w().statusText(), text("tLength"));
     const int32_t before[3] = {state_.mprView.cursor[0], state_.mprView.cursor[1], state_.mprView.cursor[2]};
@@ -339,7 +339,7 @@ TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
     state_.mprView.cursor[2] = before[2];
 
     // Rectangle over the bone ball in the axial pane: the mean is between tissue and bone.
-    w().runMenuItem(mpr::kToolFirst + 3);
+    w().runCommand(mpr::kToolFirst + 3);
     state_.mprView.cursor[2] = 6;
     const PixelRect a = image(MprPlane::axial);
     auto at = [&](double vx, double vy) {
@@ -355,13 +355,13 @@ TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
     EXPECT_LT(hu, 700);
 
     // Probe on the bone.
-    w().runMenuItem(mpr::kToolFirst + 4);
+    w().runCommand(mpr::kToolFirst + 4);
     testing_support::click(w(), at(20.5, 16.5));
     EXPECT_EQ(w().measurements().back().label, "700 HU");
     EXPECT_EQ(w().statusText(), QStringLiteral("700 HU"));
 
     // Angle: three clicks, a right angle in millimetres.
-    w().runMenuItem(mpr::kToolFirst + 1);
+    w().runCommand(mpr::kToolFirst + 1);
     const PixelRect s = image(MprPlane::sagittal);
     const QPoint v(s.left + s.width / 2, s.top + s.height / 2);
     testing_support::click(w(), v + QPoint(80, 0));
@@ -372,7 +372,7 @@ TEST_F(MprWindowTest, MeasuresInMillimetresAsDrawn) {
     EXPECT_EQ(w().measurements().back().label, "90.0°");
     EXPECT_EQ(w().measurements().back().pane, MprPlane::sagittal);
 
-    w().runMenuItem(mpr::kMeasureOff);
+    w().runCommand(mpr::kMeasureOff);
     EXPECT_FALSE(w().measuring());
     EXPECT_EQ(w().statusText(), text("mprMeasureOff"));
 }
@@ -385,7 +385,7 @@ TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
     testing_support::key(w(), Qt::Key_B);
     EXPECT_TRUE(state_.brush.brushOn);
     EXPECT_EQ(w().statusText(), QStringLiteral("Кисть"));
-    w().runMenuItem(mpr::kRadiusFirst); // radius 2: 33 voxels
+    w().runCommand(mpr::kRadiusFirst); // radius 2: 33 voxels
     EXPECT_EQ(state_.brush.brushRadius, 2);
     testing_support::click(w(), c);
     EXPECT_EQ(state_.mask.count, 33u);
@@ -413,7 +413,7 @@ TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
 
     // Bone fill from the ball's centre: the 123 voxels within 3 of it.
     state_.mprView.cursor[0] = 20, state_.mprView.cursor[1] = 16, state_.mprView.cursor[2] = 6;
-    w().runMenuItem(mpr::kFillBone);
+    w().runCommand(mpr::kFillBone);
     EXPECT_EQ(state_.mask.count, 123u);
     EXPECT_EQ(w().statusText(), QStringLiteral("Регион: 123 вокс."));
     EXPECT_EQ(w().lastFlood(), MprWindow::kFloodBone);
@@ -423,9 +423,9 @@ TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
     EXPECT_EQ(w().statusText(), QStringLiteral("Регион: 123 вокс."));
     // Soft tissue around it stops at the painted bone.
     state_.mprView.cursor[0] = 6;
-    w().runMenuItem(mpr::kFillSoft);
+    w().runCommand(mpr::kFillSoft);
     EXPECT_EQ(state_.mask.count, 30u * 24u * 8u);
-    w().runMenuItem(mpr::kClear);
+    w().runCommand(mpr::kClear);
     EXPECT_EQ(state_.mask.count, 0u);
     EXPECT_EQ(w().statusText(), QStringLiteral("Регион очищен"));
 }
@@ -443,7 +443,7 @@ TEST(MprWindowLeak, ALeakingFillIsRolledBackAndSaysSo) {
     ASSERT_TRUE(openMprWindow(window, host));
     paintSphere(state.mask, state.volume, 5, 5, 5, 2, 1);
     const MaskBytes before = state.mask.bytes;
-    window->runMenuItem(mpr::kFillWindow);
+    window->runCommand(mpr::kFillWindow);
     EXPECT_EQ(state.mask.count, 33u);
     EXPECT_EQ(state.mask.bytes, before);
     EXPECT_EQ(window->statusText(),
@@ -453,7 +453,7 @@ TEST(MprWindowLeak, ALeakingFillIsRolledBackAndSaysSo) {
 
 TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     const fs::path saved = tmp_ / "mask.nii.gz";
-    w().runMenuItem(mpr::kSaveNifti); // empty mask: the warning, no dialog
+    w().runCommand(mpr::kSaveNifti); // empty mask: the warning, no dialog
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_EQ(prompts_.messages[0].text,
               QStringLiteral("Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью."));
@@ -462,7 +462,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     paintSphere(state_.mask, state_.volume, 10, 8, 4, 3, 1);
     const uint64_t painted = state_.mask.count;
     prompts_.paths = {saved};
-    w().runMenuItem(mpr::kSaveNifti);
+    w().runCommand(mpr::kSaveNifti);
     EXPECT_EQ(prompts_.lastText(), QStringLiteral("Маска сохранена: %1 вокс.").arg(painted));
     EXPECT_EQ(w().statusText(), QStringLiteral("Маска NIfTI сохранена"));
     EXPECT_EQ(prompts_.asked.back().defaultSuffix, QStringLiteral("nii.gz"));
@@ -477,7 +477,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
         "nifti_tool -make_im -new_dims 3 40 32 12 0 0 0 0 -new_datatype 2 -prefix '" + made.string() +
         "' 2>&1");
     prompts_.paths = {made};
-    w().runMenuItem(mpr::kLoadNifti);
+    w().runCommand(mpr::kLoadNifti);
     EXPECT_EQ(state_.mask.count, 0u);
     EXPECT_TRUE(prompts_.lastText().startsWith(QStringLiteral("Маска загружена: 0 вокс.")))
         << prompts_.lastText().toStdString();
@@ -490,7 +490,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
         "d[0, 0, 0] = 1; nb.save(nb.Nifti1Image(d, np.eye(4)), '" +
         theirs.string() + "')\"");
     prompts_.paths = {theirs};
-    w().runMenuItem(mpr::kLoadNifti);
+    w().runCommand(mpr::kLoadNifti);
     EXPECT_EQ(state_.mask.count, 1u);
     EXPECT_TRUE(maskAt(state_.mask, 39, 31, 0));
     EXPECT_EQ(w().statusText(), QStringLiteral("Маска NIfTI загружена"));
@@ -510,7 +510,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     for (const Bad& b : bad) {
         std::ofstream(tmp_ / b.name, std::ios::binary) << b.content;
         prompts_.paths = {tmp_ / b.name};
-        w().runMenuItem(mpr::kLoadNifti);
+        w().runCommand(mpr::kLoadNifti);
         EXPECT_EQ(prompts_.lastText(), QStringLiteral("Импорт не удался: ") + QString::fromUtf8(b.reason))
             << b.name;
         EXPECT_EQ(state_.mask.count, 1u);
@@ -520,7 +520,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
                                    "nb.save(nb.Nifti1Image(np.ones((40, 32, 11), np.uint8), np.eye(4)), '" +
                                    wrongSize.string() + "')\"");
     prompts_.paths = {wrongSize};
-    w().runMenuItem(mpr::kLoadNifti);
+    w().runCommand(mpr::kLoadNifti);
     EXPECT_EQ(prompts_.lastText(),
               QStringLiteral("Импорт не удался: размер маски 40×32×11 не совпал с серией 40×32×12"));
     const fs::path wrongType = tmp_ / "float.nii.gz";
@@ -528,7 +528,7 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
                                    "nb.save(nb.Nifti1Image(np.ones((40, 32, 12), np.float32), np.eye(4)), '" +
                                    wrongType.string() + "')\"");
     prompts_.paths = {wrongType};
-    w().runMenuItem(mpr::kLoadNifti);
+    w().runCommand(mpr::kLoadNifti);
     EXPECT_EQ(prompts_.lastText(),
               QStringLiteral("Импорт не удался: NIfTI: поддерживается только datatype 2 (uint8)"));
     EXPECT_EQ(state_.mask.count, 1u);
@@ -537,20 +537,20 @@ TEST_F(MprWindowTest, NiftiSaveAndLoadThroughTheMenu) {
     // A write that fails says so and leaves the earlier file as it was.
     const auto before = fs::file_size(saved);
     prompts_.paths = {tmp_ / "no-such-folder" / "mask.nii.gz"};
-    w().runMenuItem(mpr::kSaveNifti);
+    w().runCommand(mpr::kSaveNifti);
     EXPECT_TRUE(prompts_.lastText().startsWith(QStringLiteral("Экспорт не удался: ")))
         << prompts_.lastText().toStdString();
     EXPECT_EQ(fs::file_size(saved), before);
 }
 
 TEST_F(MprWindowTest, RegionStlIsAClosedSurfaceEvenAtTheFaces) {
-    w().runMenuItem(mpr::kRegionStl);
+    w().runCommand(mpr::kRegionStl);
     EXPECT_EQ(prompts_.lastText(),
               QStringLiteral("Регион пуст — нарисуйте маску кистью (B) или заливкой (меню «Сегмент»)."));
     paintSphere(state_.mask, state_.volume, 0, 10, 11, 4, 1); // cut by three faces
     const fs::path stl = tmp_ / "region.stl";
     prompts_.paths = {stl};
-    w().runMenuItem(mpr::kRegionStl);
+    w().runCommand(mpr::kRegionStl);
     ASSERT_TRUE(fs::exists(stl));
     EXPECT_EQ(prompts_.messages.back().title, QStringLiteral("VELDOR STL региона"));
     EXPECT_TRUE(prompts_.lastText().startsWith(QStringLiteral("Регион: ")))
@@ -558,14 +558,14 @@ TEST_F(MprWindowTest, RegionStlIsAClosedSurfaceEvenAtTheFaces) {
     expectClosedMesh(stl);
     // Cancelling the dialog ends silently.
     const size_t messages = prompts_.messages.size();
-    w().runMenuItem(mpr::kRegionStl);
+    w().runCommand(mpr::kRegionStl);
     EXPECT_EQ(prompts_.messages.size(), messages);
 }
 
 TEST_F(MprWindowTest, ExportCopyPrintAndFullScreen) {
     const fs::path png = tmp_ / "mpr.png";
     prompts_.paths = {png};
-    w().runMenuItem(mpr::kExportPng);
+    w().runCommand(mpr::kExportPng);
     EXPECT_EQ(prompts_.asked.back().defaultName, QStringLiteral("VELDOR-MPR.png"));
     EXPECT_EQ(w().statusText(), text("exportJpeg"));
     const QImage read(QString::fromStdString(png.string()));
@@ -573,7 +573,7 @@ TEST_F(MprWindowTest, ExportCopyPrintAndFullScreen) {
     // A failed write leaves the earlier file and says so.
     const auto size = fs::file_size(png);
     prompts_.paths = {tmp_ / "missing" / "mpr.png"};
-    w().runMenuItem(mpr::kExportPng);
+    w().runCommand(mpr::kExportPng);
     EXPECT_NE(w().statusText(), text("exportJpeg"));
     EXPECT_FALSE(w().statusText().isEmpty());
     EXPECT_EQ(fs::file_size(png), size);
@@ -582,7 +582,7 @@ TEST_F(MprWindowTest, ExportCopyPrintAndFullScreen) {
     EXPECT_EQ(prompts_.printed.size(), w().size());
     EXPECT_EQ(w().statusText(), text("printLbl"));
 
-    w().runMenuItem(mpr::kCopy);
+    w().runCommand(mpr::kCopy);
     EXPECT_EQ(w().statusText(), text("copyClip"));
 
     w().toolbarCommand(mpr::kScreenButton, {});
@@ -605,26 +605,26 @@ TEST_F(MprWindowTest, MenusListEveryItemWithItsMarks) {
     };
     for (const Case& c : cases) {
         std::vector<int> ids;
-        for (const mpr::MenuEntry& e : w().menuEntries(c.button)) {
+        for (const MenuItem& e : w().toolbarMenu(c.button)) {
+            if (e.kind != MenuItem::Kind::command) continue;
             ids.push_back(e.id);
-            EXPECT_FALSE(e.text.isEmpty()) << e.id;
+            EXPECT_FALSE(e.text.empty()) << e.id;
         }
         EXPECT_EQ(ids, c.ids) << c.button;
     }
     EXPECT_EQ(mpr::toolbarButtons().size(), 8u);
-    w().runMenuItem(mpr::kEraser);
+    w().runCommand(mpr::kEraser);
     auto checked = [&](int id) {
-        for (const mpr::MenuEntry& e : w().menuEntries(mpr::kSegmentButton))
-            if (e.id == id) return e.checked;
-        return false;
+        const MenuItem* item = findMenuItem(w().toolbarMenu(mpr::kSegmentButton), id);
+        return item && item->checked;
     };
     EXPECT_TRUE(state_.brush.brushOn);
     EXPECT_TRUE(checked(501));
     EXPECT_FALSE(checked(500));
     EXPECT_TRUE(checked(503)); // radius 5
-    w().runMenuItem(505);
+    w().runCommand(505);
     EXPECT_EQ(state_.brush.brushRadius, 20);
-    w().runMenuItem(mpr::kBrush);
+    w().runCommand(mpr::kBrush);
     EXPECT_TRUE(checked(500));
     EXPECT_FALSE(state_.brush.eraserOn);
 }
@@ -667,7 +667,7 @@ TEST_F(MprWindowTest, ThresholdExportDialogWritesAClosedSurface) {
 
 TEST_F(MprWindowTest, EscClosesAndReleasesTheVoxelsButKeepsTheMask) {
     paintSphere(state_.mask, state_.volume, 10, 10, 5, 2, 1);
-    w().runMenuItem(mpr::kToolFirst);
+    w().runCommand(mpr::kToolFirst);
     testing_support::key(w(), Qt::Key_Escape);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window_);

@@ -123,18 +123,18 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
     VrWindow& w = open(phantom);
     // Views.
     for (int v = 0; v < 6; ++v) {
-        w.runMenuItem(vr::kViewFirst + v);
+        w.runCommand(vr::kViewFirst + v);
         EXPECT_EQ(w.camera().view, v);
-        EXPECT_TRUE(w.menuEntries(vr::kViewsButton)[size_t(v)].checked);
+        EXPECT_TRUE(w.toolbarMenu(vr::kViewsButton)[size_t(v)].checked);
     }
     // Presets and the window menu (3...9 after a separator).
-    w.runMenuItem(vr::kPresetFirst + 8);
+    w.runCommand(vr::kPresetFirst + 8);
     EXPECT_EQ(settings.render.mode, ShadingMode::mip);
-    const auto windowMenu = w.menuEntries(vr::kWindowButton);
-    ASSERT_EQ(windowMenu.size(), 7u);
-    EXPECT_TRUE(windowMenu.front().separatorBefore);
-    EXPECT_TRUE(windowMenu[5].checked);
-    EXPECT_EQ(w.menuEntries(vr::kPresetsButton).size(), 14u);
+    const Menu windowMenu = w.toolbarMenu(vr::kWindowButton);
+    ASSERT_EQ(windowMenu.size(), 8u);
+    EXPECT_EQ(windowMenu.front().kind, MenuItem::Kind::separator);
+    EXPECT_TRUE(windowMenu[6].checked);
+    EXPECT_EQ(w.toolbarMenu(vr::kPresetsButton).size(), 14u);
     // Mouse modes through the toolbar buttons; measuring cancels nothing else.
     struct Mode {
         int id;
@@ -154,20 +154,20 @@ TEST_F(VrWindowTest, ToolbarSlotsAndMenus) {
     clickSlot(w, vr::kOverlayButton);
     EXPECT_TRUE(w.overlays());
     // Settings menu: slice, region modes, isosurface.
-    w.runMenuItem(vr::kSliceOn);
+    w.runCommand(vr::kSliceOn);
     EXPECT_TRUE(settings.sliceOn);
-    w.runMenuItem(vr::kSliceOn);
+    w.runCommand(vr::kSliceOn);
     EXPECT_FALSE(settings.sliceOn);
-    w.runMenuItem(vr::kRegionFirst + 2);
+    w.runCommand(vr::kRegionFirst + 2);
     EXPECT_EQ(settings.regionMode, 2);
-    w.runMenuItem(vr::kIsoFirst + 1);
+    w.runCommand(vr::kIsoFirst + 1);
     EXPECT_EQ(settings.isoIndex, 1);
-    const auto settingsMenu = w.menuEntries(vr::kSettingsButton);
+    const Menu settingsMenu = w.toolbarMenu(vr::kSettingsButton);
     EXPECT_EQ(settingsMenu[0].text, "GPU");
     EXPECT_FALSE(settingsMenu[0].enabled);
     EXPECT_TRUE(settingsMenu[3].checked); // "Регион VR" while a region mode is on
     // Auto-rotation turns the camera about the volume's z axis on its timer.
-    w.runMenuItem(vr::kViewFirst + 0);
+    w.runCommand(vr::kViewFirst + 0);
     const Vec3 before = w.camera().forward;
     clickSlot(w, vr::kOrbitButton);
     EXPECT_TRUE(w.autoRotating());
@@ -228,14 +228,14 @@ TEST_F(VrWindowTest, MouseRotatesZoomsAndPicksCubeFaces) {
     EXPECT_FALSE(w.showsFullFrame());
     EXPECT_TRUE(waitFor([&] { return w.showsFullFrame(); }, 180000));
     // From above, the cube's front face is "S" and selects the view from above.
-    w.runMenuItem(vr::kViewFirst + 4);
+    w.runCommand(vr::kViewFirst + 4);
     const int b = std::min(38, w.renderArea().width() / 12);
     const QPoint centre(w.width() - b - 24, w.toolbarHeight() + b + 18);
     EXPECT_EQ(w.cubeViewAt(centre), 4);
-    w.runMenuItem(vr::kViewFirst + 0);
+    w.runCommand(vr::kViewFirst + 0);
     testing_support::click(w, centre);
     EXPECT_EQ(w.camera().view, 0); // anterior: "A" in front
-    w.runMenuItem(vr::kViewFirst + 2);
+    w.runCommand(vr::kViewFirst + 2);
     testing_support::click(w, centre);
     EXPECT_EQ(w.camera().view, 2); // from the left the front face is "L"
 }
@@ -358,7 +358,7 @@ TEST_F(VrWindowTest, SettingsWindowOpensFromTheMenuOverTheWindow) {
         seen = d && d->windowTitle() == "Качество и палитра" && !w.isEnabled();
         if (d) testing_support::key(*d, Qt::Key_Escape);
     });
-    w.runMenuItem(vr::kQuality);
+    w.runCommand(vr::kQuality);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(w.isEnabled());
 }

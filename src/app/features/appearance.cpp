@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "load/text_table.h"
+#include "ui/language_change.h"
 #include "ui/theme.h"
 
 namespace vel {
@@ -23,7 +24,7 @@ void registerAppearanceFeature(FeatureContext& ctx) {
             cmd::kLanguageFirst + i, {}, [i] { return language() == i; },
             [&w, i] {
                 setLanguage(i);
-                w.update();
+                announceLanguageChange();
                 w.repaintViewport();
             });
         r.text = [i] { return std::string(languageCodes()[size_t(i)]); };

@@ -1,54 +1,36 @@
 #include "volume/ui/mpr_menus.h"
 
-#include "load/text_table.h"
 #include "ui/toolbar_icons.h"
 #include "ui/window_presets.h"
+#include "volume/mpr_measure.h"
 
 namespace vel::mpr {
 namespace {
 
-QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
-
-constexpr const char* kToolKeys[kMprToolCount] = {"tLength", "tAngle", "tEllipse", "tRect", "tProbe"};
-constexpr const char* kRadiusKeys[4] = {"segR2", "segR5", "segR10", "segR20"};
-
-std::vector<MenuEntry> exportEntries(const MenuState& s) {
-    return {{kExportPng, text("exportJpeg")},
-            {kCopy, text("copyClip")},
-            {kExportStl, text("stl"), false, s.thresholdExport, true}};
-}
-
-std::vector<MenuEntry> windowEntries(const MenuState& s) {
-    std::vector<MenuEntry> out;
-    for (int i = 0; i < kPresetCount; ++i)
-        out.push_back(
-            {kPresetFirst + i, text(kWindowPresets[i].nameKey), kWindowPresets[i].center == s.windowCenter});
+Menu windowMenu(const CommandTable& t) {
+    Menu out;
+    for (int i = 0; i < kPresetCount; ++i) out.push_back(rowItem(t, kPresetFirst + i));
     return out;
 }
 
-std::vector<MenuEntry> measureEntries(const MenuState& s) {
-    std::vector<MenuEntry> out;
-    for (int i = 0; i < kMprToolCount; ++i)
-        out.push_back({kToolFirst + i, text(kToolKeys[i]), s.measureOn && int(s.tool) == i});
-    out.push_back({kMeasureOff, text("mprMeasureOff"), false, true, true});
+Menu measureMenu(const CommandTable& t) {
+    Menu out;
+    for (int i = 0; i < kMprToolCount; ++i) out.push_back(rowItem(t, kToolFirst + i));
+    out.push_back(menuSeparator());
+    out.push_back(rowItem(t, kMeasureOff));
     return out;
 }
 
-std::vector<MenuEntry> segmentEntries(const MenuState& s) {
-    std::vector<MenuEntry> out = {
-        {kBrush, text("segBrush"), s.brush.brushOn && !s.brush.eraserOn},
-        {kEraser, text("segErase"), s.brush.brushOn && s.brush.eraserOn},
-    };
-    for (int i = 0; i < 4; ++i)
-        out.push_back(
-            {kRadiusFirst + i, text(kRadiusKeys[i]), s.brush.brushRadius == kRadii[i], true, i == 0});
-    out.push_back({kFillSoft, text("segFillSoft"), false, true, true});
-    out.push_back({kFillBone, text("segFillBone")});
-    out.push_back({kFillWindow, text("segFillWin")});
-    out.push_back({kClear, text("segClear")});
-    out.push_back({kRegionStl, text("segStlExp"), false, true, true});
-    out.push_back({kLoadNifti, QStringLiteral("Загрузить маску (NIfTI)…"), false, true, true});
-    out.push_back({kSaveNifti, QStringLiteral("Сохранить маску (NIfTI)…")});
+Menu segmentMenu(const CommandTable& t) {
+    Menu out = {rowItem(t, kBrush, "B"), rowItem(t, kEraser, "E"), menuSeparator()};
+    for (int i = 0; i < 4; ++i) out.push_back(rowItem(t, kRadiusFirst + i));
+    out.push_back(menuSeparator());
+    for (int id : {kFillSoft, kFillBone, kFillWindow, kClear}) out.push_back(rowItem(t, id));
+    out.push_back(menuSeparator());
+    out.push_back(rowItem(t, kRegionStl));
+    out.push_back(menuSeparator());
+    out.push_back(rowItem(t, kLoadNifti));
+    out.push_back(rowItem(t, kSaveNifti));
     return out;
 }
 
@@ -70,18 +52,18 @@ const std::vector<ToolbarButton>& toolbarButtons() {
     return table;
 }
 
-std::vector<MenuEntry> menuEntries(int buttonId, const MenuState& state) {
+Menu toolbarMenu(const CommandTable& t, int buttonId) {
     switch (buttonId) {
     case kMenuButton:
-        return {{kExit, text("exitApp")}};
+        return {rowItem(t, kExit)};
     case kExportButton:
-        return exportEntries(state);
+        return {rowItem(t, kExportPng), rowItem(t, kCopy), menuSeparator(), rowItem(t, kExportStl)};
     case kWindowButton:
-        return windowEntries(state);
+        return windowMenu(t);
     case kMeasureButton:
-        return measureEntries(state);
+        return measureMenu(t);
     case kSegmentButton:
-        return segmentEntries(state);
+        return segmentMenu(t);
     default:
         return {};
     }

@@ -1,12 +1,9 @@
 #pragma once
-// The MPR window's toolbar slots and the items of its drop-down menus, as data: the window shows
-// them as themed pop-ups, tests read and run them without a pop-up.
+// The MPR window's toolbar slots, its command identifiers and the layout of its drop-down menus;
+// the window's rows give the items their texts, marks and actions.
 
+#include "ui/command_table.h"
 #include "ui/toolbar_buttons.h"
-#include "volume/mask.h"
-#include "volume/mpr_measure.h"
-
-#include <QString>
 
 #include <vector>
 
@@ -32,24 +29,7 @@ inline constexpr int kRadii[4] = {2, 5, 10, 20};
 // The eight slots in their order, with their icons and kinds.
 const std::vector<ToolbarButton>& toolbarButtons();
 
-struct MenuEntry {
-    int id = 0;
-    QString text;
-    bool checked = false;
-    bool enabled = true;
-    bool separatorBefore = false;
-};
-
-// What the drop-downs mark.
-struct MenuState {
-    float windowCenter = 0;
-    bool measureOn = false;
-    MprTool tool = MprTool::length;
-    BrushState brush;
-    bool thresholdExport = false; // the volume's series is still loaded
-};
-
-// The items of a drop-down slot; empty for the buttons without one.
-std::vector<MenuEntry> menuEntries(int buttonId, const MenuState& state);
+// The drop-down menu of a slot, built from the window's rows; empty for the buttons without one.
+Menu toolbarMenu(const CommandTable& rows, int buttonId);
 
 } // namespace vel::mpr

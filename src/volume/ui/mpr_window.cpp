@@ -27,6 +27,7 @@ MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kHeight);
     toolbar().setObjectName(QString::number(mpr::kToolbarId));
+    addCommands();
     clock_.start();
 }
 

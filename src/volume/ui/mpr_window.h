@@ -41,9 +41,7 @@ class MprWindow final : public ToolWindow {
 
     void setColours(const ThemeColours& colours);
     const ThemeColours& colours() const { return colours_; }
-    void toolbarCommand(int id, QPoint menuAt) override;
-    std::vector<mpr::MenuEntry> menuEntries(int buttonId) const;
-    void runMenuItem(int item);
+    Menu toolbarMenu(int buttonId) const override;
 
     bool measuring() const { return measureOn_; }
     MprTool tool() const { return tool_; }
@@ -105,6 +103,13 @@ class MprWindow final : public ToolWindow {
     void finishAngle();
     void stepPreset(int dir);
     // mpr_window_commands.cpp
+    static CommandRow row(int id, const char* textKey, std::function<void()> action,
+                          std::function<bool()> checked = {});
+    void addCommands();
+    void addMaskCommands();
+    void selectBrush(bool eraser);
+    void clearMask();
+    void loadNifti();
     void setPreset(int index);
     void selectTool(MprTool tool);
     void measureOff();
@@ -116,7 +121,6 @@ class MprWindow final : public ToolWindow {
     void copyToClipboard();
     void printWindow();
     void thresholdExport();
-    void popupMenu(int buttonId, QPoint at);
     void afterMaskChange();
 
     VolumeHost& host_;

@@ -9,14 +9,13 @@
 #include "volume/ui/mask_commands.h"
 #include "volume/ui/stl_dialog.h"
 
-#include <QMenu>
-
 namespace vel {
 namespace {
 
 QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 
 constexpr const char* kToolKeys[kMprToolCount] = {"tLength", "tAngle", "tEllipse", "tRect", "tProbe"};
+constexpr const char* kRadiusKeys[4] = {"segR2", "segR5", "segR10", "segR20"};
 const QString kLeakText =
     QStringLiteral("Заливка прорвалась наружу (>3 млн вокс.) — откат; кликните в центр полости");
 
@@ -26,99 +25,82 @@ struct FloodRange {
 
 } // namespace
 
-void MprWindow::toolbarCommand(int id, QPoint menuAt) {
-    switch (id) {
-    case mpr::kPrintButton:
-        printWindow();
-        return;
-    case mpr::kScreenButton:
-        toggleFullScreen();
-        return;
-    default:
-        popupMenu(id, menuAt);
-    }
+CommandRow MprWindow::row(int id, const char* textKey, std::function<void()> action,
+                          std::function<bool()> checked) {
+    CommandRow r;
+    r.id = id;
+    r.textKey = textKey;
+    r.action = std::move(action);
+    r.checked = std::move(checked);
+    return r;
 }
 
-std::vector<mpr::MenuEntry> MprWindow::menuEntries(int buttonId) const {
-    mpr::MenuState s;
-    s.windowCenter = state_.mprView.windowCenter;
-    s.measureOn = measureOn_;
-    s.tool = tool_;
-    s.brush = state_.brush;
-    s.thresholdExport = host_.sourceSeries() != nullptr;
-    return mpr::menuEntries(buttonId, s);
+void MprWindow::addCommands() {
+    addCommand(row(mpr::kExit, "exitApp", [this] { close(); }));
+    addCommand(row(mpr::kPrintButton, "printLbl", [this] { printWindow(); }));
+    addCommand(row(mpr::kScreenButton, "fullscreen", [this] { toggleFullScreen(); }));
+    addCommand(row(mpr::kExportPng, "exportJpeg", [this] { exportPng(); }));
+    addCommand(row(mpr::kCopy, "copyClip", [this] { copyToClipboard(); }));
+    CommandRow stl = row(mpr::kExportStl, "stl", [this] { thresholdExport(); });
+    stl.enabled = [this] { return host_.sourceSeries() != nullptr; };
+    addCommand(std::move(stl));
+    for (int i = 0; i < kPresetCount; ++i)
+        addCommand(row(
+            mpr::kPresetFirst + i, kWindowPresets[i].nameKey, [this, i] { setPreset(i); },
+            [this, i] { return kWindowPresets[i].center == state_.mprView.windowCenter; }));
+    for (int i = 0; i < kMprToolCount; ++i)
+        addCommand(row(
+            mpr::kToolFirst + i, kToolKeys[i], [this, i] { selectTool(MprTool(i)); },
+            [this, i] { return measureOn_ && int(tool_) == i; }));
+    addCommand(row(mpr::kMeasureOff, "mprMeasureOff", [this] { measureOff(); }));
+    addMaskCommands();
 }
 
-void MprWindow::popupMenu(int buttonId, QPoint at) {
-    const std::vector<mpr::MenuEntry> entries = menuEntries(buttonId);
-    if (entries.empty()) return;
-    QMenu menu(this);
-    for (const mpr::MenuEntry& e : entries) {
-        if (e.separatorBefore) menu.addSeparator();
-        QAction* a = menu.addAction(e.text);
-        a->setData(e.id);
-        a->setCheckable(e.checked);
-        a->setChecked(e.checked);
-        a->setEnabled(e.enabled);
-    }
-    if (QAction* chosen = menu.exec(at)) runMenuItem(chosen->data().toInt());
+void MprWindow::addMaskCommands() {
+    BrushState& brush = state_.brush;
+    addCommand(row(
+        mpr::kBrush, "segBrush", [this] { selectBrush(false); },
+        [&brush] { return brush.brushOn && !brush.eraserOn; }));
+    addCommand(row(
+        mpr::kEraser, "segErase", [this] { selectBrush(true); },
+        [&brush] { return brush.brushOn && brush.eraserOn; }));
+    for (int i = 0; i < 4; ++i)
+        addCommand(row(
+            mpr::kRadiusFirst + i, kRadiusKeys[i], [this, i] { setRadius(mpr::kRadii[i]); },
+            [&brush, i] { return brush.brushRadius == mpr::kRadii[i]; }));
+    addCommand(row(mpr::kFillSoft, "segFillSoft", [this] { flood(kFloodSoft); }));
+    addCommand(row(mpr::kFillBone, "segFillBone", [this] { flood(kFloodBone); }));
+    addCommand(row(mpr::kFillWindow, "segFillWin", [this] { flood(kFloodWindow); }));
+    addCommand(row(mpr::kClear, "segClear", [this] { clearMask(); }));
+    addCommand(row(mpr::kRegionStl, "segStlExp", [this] { exportRegionStl(this, state_, prompts_); }));
+    addCommand(row(mpr::kLoadNifti, "mprNiftiLoad", [this] { loadNifti(); }));
+    addCommand(row(mpr::kSaveNifti, "mprNiftiSave", [this] {
+        if (saveMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI сохранена"));
+    }));
 }
 
-void MprWindow::runMenuItem(int item) {
-    if (item >= mpr::kPresetFirst && item < mpr::kPresetFirst + kPresetCount)
-        return setPreset(item - mpr::kPresetFirst);
-    if (item >= mpr::kToolFirst && item < mpr::kToolFirst + kMprToolCount)
-        return selectTool(MprTool(item - mpr::kToolFirst));
-    if (item >= mpr::kRadiusFirst && item < mpr::kRadiusFirst + 4)
-        return setRadius(mpr::kRadii[item - mpr::kRadiusFirst]);
-    switch (item) {
-    case mpr::kExit:
-        close();
-        return;
-    case mpr::kExportPng:
-        exportPng();
-        return;
-    case mpr::kCopy:
-        copyToClipboard();
-        return;
-    case mpr::kExportStl:
-        thresholdExport();
-        return;
-    case mpr::kMeasureOff:
-        measureOff();
-        return;
-    case mpr::kBrush:
+Menu MprWindow::toolbarMenu(int buttonId) const { return mpr::toolbarMenu(commands(), buttonId); }
+
+void MprWindow::selectBrush(bool eraser) {
+    if (eraser) {
+        setEraserOn(state_.brush, true);
+        setStatus(QStringLiteral("Ластик"));
+    } else {
         setBrushOn(state_.brush, true);
         state_.brush.eraserOn = false;
         setStatus(QStringLiteral("Кисть"));
-        return;
-    case mpr::kEraser:
-        setEraserOn(state_.brush, true);
-        setStatus(QStringLiteral("Ластик"));
-        return;
-    case mpr::kFillSoft:
-    case mpr::kFillBone:
-    case mpr::kFillWindow:
-        flood(item);
-        return;
-    case mpr::kClear:
-        vel::clearMask(state_.mask);
-        setStatus(QStringLiteral("Регион очищен"));
-        afterMaskChange();
-        return;
-    case mpr::kRegionStl:
-        exportRegionStl(this, state_, prompts_);
-        return;
-    case mpr::kLoadNifti:
-        if (loadMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI загружена"));
-        afterMaskChange();
-        return;
-    case mpr::kSaveNifti:
-        if (saveMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI сохранена"));
-        return;
-    default:
-        return;
     }
+}
+
+void MprWindow::clearMask() {
+    vel::clearMask(state_.mask);
+    setStatus(QStringLiteral("Регион очищен"));
+    afterMaskChange();
+}
+
+void MprWindow::loadNifti() {
+    if (loadMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI загружена"));
+    afterMaskChange();
 }
 
 void MprWindow::setPreset(int index) {

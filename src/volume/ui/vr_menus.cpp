@@ -1,46 +1,37 @@
 #include "volume/ui/vr_menus.h"
 
+#include "load/text_table.h"
 #include "ui/toolbar_icons.h"
 #include "volume/transfer_function.h"
+#include "volume/vr_camera.h"
+#include "volume/vr_render.h"
 
 namespace vel::vr {
 namespace {
 
-const char* const kViewNames[] = {"Антериорний\t1", "Задний\t2", "Слева\t3",
-                                  "Справа\t4",      "Сверху\t5", "Снизу\t6"};
-const char* const kRegionNames[] = {"Выкл", "Только регион", "Регион цветом"};
-const char* const kIsoNames[] = {"Кость 300 HU", "Мышца 50 HU", "Кожа -200 HU"};
-
-MenuEntry item(int id, const QString& text, bool checked = false, bool enabled = true) {
-    MenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    e.enabled = enabled;
-    return e;
-}
-
-std::vector<MenuEntry> presetItems(int first, int last, int current) {
-    std::vector<MenuEntry> out;
-    for (int i = first; i <= last; ++i)
-        out.push_back(item(kPresetFirst + i, QString::fromUtf8(presetName(i)), i == current));
+Menu presetItems(const CommandTable& t, int first, int last) {
+    Menu out;
+    for (int i = first; i <= last; ++i) out.push_back(rowItem(t, kPresetFirst + i));
     return out;
 }
 
-std::vector<MenuEntry> settingsItems(const MenuState& s) {
-    std::vector<MenuEntry> out{item(kGpu, QStringLiteral("GPU"), s.gpu, false),
-                               item(kQuality, QStringLiteral("Качество и палитра…")),
-                               item(kSliceOn, QStringLiteral("Срез 2D на 3D"), s.sliceOn),
-                               item(kRegionLabel, QStringLiteral("Регион VR"), s.regionMode != 0, false)};
-    MenuEntry region = item(0, QStringLiteral("Регион"));
-    for (int m = 0; m < 3; ++m)
-        region.submenu.push_back(item(kRegionFirst + m, kRegionNames[m], m == s.regionMode));
-    out.push_back(region);
-    out.push_back(item(kIsoLabel, QStringLiteral("Изозначение"), true, false));
-    MenuEntry iso = item(0, QStringLiteral("Изоповерхность"));
-    for (int i = 0; i < 3; ++i) iso.submenu.push_back(item(kIsoFirst + i, kIsoNames[i], i == s.isoIndex));
-    out.push_back(iso);
-    return out;
+Menu settingsMenu(const CommandTable& t) {
+    Menu region, iso;
+    for (int m = 0; m < kRegionModes; ++m) region.push_back(rowItem(t, kRegionFirst + m));
+    for (int i = 0; i < 3; ++i) iso.push_back(rowItem(t, kIsoFirst + i));
+    return {rowItem(t, kGpu),
+            rowItem(t, kQuality),
+            rowItem(t, kSliceOn, "V"),
+            rowItem(t, kRegionLabel),
+            menuSubmenu(lookupText("vrRegion"), std::move(region)),
+            rowItem(t, kIsoLabel),
+            menuSubmenu(lookupText("vrIsoSurface"), std::move(iso))};
+}
+
+Menu snapshotsMenu(const CommandTable& t) {
+    return {rowItem(t, kSnapTake, "K"),       rowItem(t, kSnapNext, "]"),
+            rowItem(t, kSnapPrevious, "["),   menuSeparator(),
+            rowItem(t, kSnapLoad, "Ctrl+F3"), rowItem(t, kSnapSave, "Shift+F3")};
 }
 
 } // namespace
@@ -72,34 +63,27 @@ const std::vector<ToolbarButton>& toolbarButtons() {
     return all;
 }
 
-std::vector<MenuEntry> menuEntries(int buttonId, const MenuState& s) {
+Menu toolbarMenu(const CommandTable& t, int buttonId) {
     switch (buttonId) {
     case kViewsButton: {
-        std::vector<MenuEntry> out;
-        for (int v = 0; v < 6; ++v) out.push_back(item(kViewFirst + v, kViewNames[v], v == s.view));
+        Menu out;
+        static const char* const kKeys[] = {"1", "2", "3", "4", "5", "6"};
+        for (int v = 0; v < kStandardViewCount; ++v) out.push_back(rowItem(t, kViewFirst + v, kKeys[v]));
         return out;
     }
     case kSaveButton:
-        return {item(kSavePng, QStringLiteral("PNG текущего вида…"))};
+        return {rowItem(t, kSavePng)};
     case kWindowButton: {
-        std::vector<MenuEntry> out = presetItems(3, 9, s.preset);
-        out.front().separatorBefore = true;
+        Menu out = presetItems(t, 3, 9);
+        out.insert(out.begin(), menuSeparator());
         return out;
     }
     case kPresetsButton:
-        return presetItems(0, kRenderPresetCount - 1, s.preset);
+        return presetItems(t, 0, kRenderPresetCount - 1);
     case kSettingsButton:
-        return settingsItems(s);
-    case kSnapshotsButton: {
-        std::vector<MenuEntry> out{
-            item(kSnapTake, QStringLiteral("Сделать снимок\tK")),
-            item(kSnapNext, QStringLiteral("Далее\t]"), false, s.snapshots),
-            item(kSnapPrevious, QStringLiteral("Предыдущий\t["), false, s.snapshots),
-            item(kSnapLoad, QStringLiteral("Загрузить\tCtrl+F3")),
-            item(kSnapSave, QStringLiteral("Сохранить\tShift+F3"), false, s.snapshots)};
-        out[3].separatorBefore = true;
-        return out;
-    }
+        return settingsMenu(t);
+    case kSnapshotsButton:
+        return snapshotsMenu(t);
     default:
         return {};
     }

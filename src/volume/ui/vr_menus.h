@@ -1,10 +1,9 @@
 #pragma once
-// The 3D window's twenty toolbar slots and the items of its drop-down menus, as data: the window
-// shows them as pop-ups, tests read and run them without one.
+// The 3D window's twenty toolbar slots, its command identifiers and the layout of its drop-down
+// menus; the window's rows give the items their texts, marks and actions.
 
+#include "ui/command_table.h"
 #include "ui/toolbar_buttons.h"
-
-#include <QString>
 
 #include <vector>
 
@@ -31,27 +30,7 @@ inline constexpr int kSnapTake = 760, kSnapNext = 761, kSnapPrevious = 762, kSna
 // The twenty slots in their order, with their icons and kinds.
 const std::vector<ToolbarButton>& toolbarButtons();
 
-struct MenuEntry {
-    int id = 0;
-    QString text;
-    bool checked = false;
-    bool enabled = true;
-    bool separatorBefore = false;
-    std::vector<MenuEntry> submenu;
-};
-
-// What the drop-downs mark.
-struct MenuState {
-    int view = 0;
-    int preset = 3;
-    bool gpu = true;
-    bool sliceOn = false;
-    int regionMode = 0;
-    int isoIndex = 0;
-    bool snapshots = false;
-};
-
-// The items of a drop-down slot; empty for buttons without one.
-std::vector<MenuEntry> menuEntries(int buttonId, const MenuState& state);
+// The drop-down menu of a slot, built from the window's rows; empty for buttons without one.
+Menu toolbarMenu(const CommandTable& rows, int buttonId);
 
 } // namespace vel::vr

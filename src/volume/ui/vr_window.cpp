@@ -5,28 +5,8 @@
 #include "load/app_data.h"
 
 #include <QCloseEvent>
-#include <QMenu>
 
 namespace vel {
-namespace {
-
-void fillMenu(QMenu& menu, const std::vector<vr::MenuEntry>& entries) {
-    for (const vr::MenuEntry& e : entries) {
-        if (e.separatorBefore) menu.addSeparator();
-        if (!e.submenu.empty()) {
-            QMenu* sub = menu.addMenu(e.text);
-            fillMenu(*sub, e.submenu);
-            continue;
-        }
-        QAction* a = menu.addAction(e.text);
-        a->setData(e.id);
-        a->setCheckable(e.checked);
-        a->setChecked(e.checked);
-        a->setEnabled(e.enabled);
-    }
-}
-
-} // namespace
 
 VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWidget* parent)
     : ToolWindow(vr::toolbarButtons(), parent, options.embedded ? Qt::Widget : Qt::Window),
@@ -44,6 +24,7 @@ VrWindow::VrWindow(VrSettings& settings, VolumeHost& host, Options options, QWid
     transfer_ = makeTransfer(paletteForPreset(settings_.render, settings_.render.preset));
     resetCamera(camera_, volume_.half, 0);
     toolbar().setObjectName(QString::number(vr::kToolbarId));
+    addCommands();
     syncToolbar();
 
     progressTimer_.setInterval(100);
@@ -82,10 +63,6 @@ void VrWindow::setColours(const ThemeColours& colours) {
     update();
 }
 
-void VrWindow::toolbarArrow(int id, QPoint menuAt) {
-    if (ready_ && !menuEntries(id).empty()) popupMenu(id, menuAt);
-}
-
 void VrWindow::syncToolbar() {
     auto set = [this](int id, bool on) { setSlotPressed(id, on); };
     set(vr::kOverlayButton, overlays_);
@@ -99,100 +76,6 @@ void VrWindow::syncToolbar() {
 QRect VrWindow::renderArea() const {
     const int top = toolbarHeight();
     return QRect(0, top, width(), std::max(1, height() - top));
-}
-
-std::vector<vr::MenuEntry> VrWindow::menuEntries(int buttonId) const {
-    vr::MenuState s;
-    s.view = camera_.view;
-    s.preset = settings_.render.preset;
-    s.gpu = usesGl();
-    s.sliceOn = settings_.sliceOn;
-    s.regionMode = settings_.regionMode;
-    s.isoIndex = settings_.isoIndex;
-    s.snapshots = !snapshots_.paths.empty();
-    return vr::menuEntries(buttonId, s);
-}
-
-void VrWindow::popupMenu(int buttonId, QPoint at) {
-    QMenu menu(this);
-    fillMenu(menu, menuEntries(buttonId));
-    if (QAction* chosen = menu.exec(at)) runMenuItem(chosen->data().toInt());
-}
-
-void VrWindow::toolbarCommand(int id, QPoint menuAt) {
-    if (!ready_) return syncToolbar();
-    switch (id) {
-    case vr::kViewsButton:
-    case vr::kWindowButton:
-    case vr::kPresetsButton:
-    case vr::kSettingsButton:
-        return popupMenu(id, menuAt);
-    case vr::kSaveButton:
-        return savePng();
-    case vr::kPrintButton:
-        return printView();
-    case vr::kOverlayButton:
-        overlays_ = !overlays_;
-        syncToolbar();
-        return update();
-    case vr::kRotateButton:
-        return setMouseMode(MouseMode::rotate);
-    case vr::kPanButton:
-        return setMouseMode(MouseMode::pan);
-    case vr::kZoomButton:
-        return setMouseMode(MouseMode::zoom);
-    case vr::kMeasureButton:
-        return setMouseMode(MouseMode::measure);
-    case vr::kSnapshotsButton:
-        return takeSnapshot();
-    case vr::kOrbitButton:
-        return toggleAutoRotation();
-    case vr::kCfdButton:
-        if (cfdCommand) return cfdCommand(*this);
-        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle,
-                         QStringLiteral("Просмотр CFD-пакетов пока недоступен."));
-        return;
-    case vr::kScreenButton:
-        return toggleFullScreen();
-    default:
-        return;
-    }
-}
-
-void VrWindow::runMenuItem(int item) {
-    if (!ready_) return;
-    if (item >= vr::kViewFirst && item < vr::kViewFirst + kStandardViewCount) {
-        selectStandardView(camera_, item - vr::kViewFirst);
-        return moved();
-    }
-    if (item >= vr::kPresetFirst && item < vr::kPresetFirst + kRenderPresetCount)
-        return selectPresetIndex(item - vr::kPresetFirst);
-    if (item >= vr::kRegionFirst && item < vr::kRegionFirst + kRegionModes)
-        return setRegionMode(item - vr::kRegionFirst);
-    if (item >= vr::kIsoFirst && item < vr::kIsoFirst + 3) {
-        settings_.isoIndex = item - vr::kIsoFirst;
-        return moved();
-    }
-    switch (item) {
-    case vr::kSavePng:
-        return savePng();
-    case vr::kQuality:
-        return openSettingsWindow();
-    case vr::kSliceOn:
-        return toggleSlice();
-    case vr::kSnapTake:
-        return takeSnapshot();
-    case vr::kSnapNext:
-        return showNextSnapshot();
-    case vr::kSnapPrevious:
-        return showPreviousSnapshot();
-    case vr::kSnapLoad:
-        return loadSnapshot();
-    case vr::kSnapSave:
-        return saveSnapshotCopy();
-    default:
-        return;
-    }
 }
 
 void VrWindow::selectPresetIndex(int index) {

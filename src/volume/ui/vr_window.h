@@ -77,8 +77,7 @@ class VrWindow final : public ToolWindow {
     const ThemeColours& colours() const { return colours_; }
     void toolbarCommand(int id, QPoint menuAt) override;
     void toolbarArrow(int id, QPoint menuAt) override;
-    std::vector<vr::MenuEntry> menuEntries(int buttonId) const;
-    void runMenuItem(int item);
+    Menu toolbarMenu(int buttonId) const override;
 
     void selectPresetIndex(int index);
     void setMouseMode(MouseMode mode);
@@ -146,7 +145,12 @@ class VrWindow final : public ToolWindow {
     void becomeReady();
     void stopWorker();
     void uploadTransfer();
-    void popupMenu(int buttonId, QPoint at);
+    // vr_window_commands.cpp
+    void addVrCommand(CommandRow row);
+    void addCommands();
+    void addToolbarCommands();
+    void addViewCommands();
+    void addSettingsCommands();
     // vr_window_paint.cpp
     RenderConstants constants(int width, int height) const;
     void refreshRegionForFrame();

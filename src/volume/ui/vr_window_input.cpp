@@ -129,7 +129,7 @@ void VrWindow::keyPressEvent(QKeyEvent* e) {
     if (key >= Qt::Key_1 && key <= Qt::Key_7) return selectPresetIndex(kDigitPresets[key - Qt::Key_1]);
     switch (key) {
     case Qt::Key_B:
-        return toolbarCommand(vr::kCfdButton, {});
+        return runCommand(vr::kCfdButton);
     case Qt::Key_K:
         return takeSnapshot();
     case Qt::Key_N:
