@@ -148,7 +148,7 @@ Rate measureShaderOnly(int layout, vel::Viewer& viewer) {
     fbo.bind();
     vel::GlDisplay display;
     if (!display.init()) return {};
-    std::vector<vel::GlTexture> textures;
+    std::vector<vel::ImageTexture> textures;
     for (const auto& img : viewer.series[0].images) textures.push_back(display.uploadImage(img));
     viewer.view = vel::ViewState{};
     vel::setLayout(viewer.view, layout);

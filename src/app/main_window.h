@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/features/feature_context.h"
+#include "app/features/feature_window.h"
 #include "app/main_toolbar.h"
 #include "load/load_files.h"
 #include "ui/export_image.h"
@@ -34,7 +35,7 @@ namespace vel {
 class Toolbar;
 class FrameSlider;
 
-class MainWindow final : public QWidget, public Shell, public ViewportInput {
+class MainWindow final : public QWidget, public FeatureWindow, public ViewportInput {
     Q_OBJECT
   public:
     static constexpr int kWidth = 1720, kHeight = 980;
@@ -45,20 +46,21 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     ~MainWindow() override;
 
     // Opens the paths in one load; returns when the images are parsed and shown.
-    void loadPaths(const std::vector<std::filesystem::path>& paths);
+    void loadPaths(const std::vector<std::filesystem::path>& paths) override;
     // Runs a load (loadFiles, a disc scan's result) with user input held back, then shows what it
     // found in place of the series list.
-    void runLoad(const std::function<std::optional<LoadResult>(const LoadUi&)>& load);
+    void runLoad(const std::function<std::optional<LoadResult>(const LoadUi&)>& load) override;
     // The status line, busy indicator and message boxes of a load.
-    LoadUi loadUi();
+    LoadUi loadUi() override;
     // Downloads a shared link and opens what arrives (main_window_link.cpp).
     void loadLink(const std::string& link);
 
+    QWidget& widget() override { return *this; }
     AppState& state() { return state_; }
-    Viewer& viewer() { return state_.viewer; }
-    Viewport& viewport() { return *viewport_; }
+    Viewer& viewer() override { return state_.viewer; }
+    Viewport& viewport() override { return *viewport_; }
     const CommandTable& commands() const { return commands_; }
-    Dispatcher dispatcher() { return {commands_, *this, mainToolbarButtons()}; }
+    Dispatcher dispatcher() override { return {commands_, *this, mainToolbarButtons()}; }
     const StatusState& statusState() const { return status_; }
     const ShellStyle& shellStyle() const { return style_; }
     QRect viewportRect() const;
@@ -68,37 +70,39 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     void panelMove(QPoint pos);
     void panelRelease(QPoint pos);
 
-    void setStatusMessage(const QString& text);
+    void setStatusMessage(const QString& text) override;
     // A feature's text for the busy timer while no load runs (the disc scan's count); nothing when
     // the status line stays as it is.
-    void setIdleBusyText(std::function<std::optional<QString>()> text) { idleBusyText_ = std::move(text); }
+    void setIdleBusyText(std::function<std::optional<QString>()> text) override {
+        idleBusyText_ = std::move(text);
+    }
     void setBusy(bool on);
     void setProgress(int percent);
     // Lays out the chrome and refreshes toolbar state, slider and every painted area.
-    void refreshShell();
-    void repaintViewport();
+    void refreshShell() override;
+    void repaintViewport() override;
     // The dialog window with one page; the help page's link leads on to the shortcuts page.
-    void showDialog(dlg::Kind kind); // main_window_dialogs.cpp
+    void showDialog(dlg::Kind kind) override; // main_window_dialogs.cpp
 
     // Operations of the window itself that the features' commands use.
-    void openFiles();
-    void openFolder();
-    void openLink(); // main_window_link.cpp
-    bool toggleFullscreen();
-    void toggleCine();
-    void editWindow();
-    void exportImage(ExportFormat format); // main_window_export.cpp
-    void copyView();
-    void print(bool wholeWindow);
-    void copyAll();
-    void setTool(int tool);
+    void openFiles() override;
+    void openFolder() override;
+    void openLink() override; // main_window_link.cpp
+    bool toggleFullscreen() override;
+    void toggleCine() override;
+    void editWindow() override;
+    void exportImage(ExportFormat format) override; // main_window_export.cpp
+    void copyView() override;
+    void print(bool wholeWindow) override;
+    void copyAll() override;
+    void setTool(int tool) override;
     // Measurements on the active pane (main_window_measure.cpp).
-    void deleteAllMeasurements();
-    bool polygonInProgress() const;
-    void finishPolygon();
-    bool cancelMeasurement();
-    void removeLastPolygonPoint();
-    void deleteLastMeasurement();
+    void deleteAllMeasurements() override;
+    bool polygonInProgress() const override;
+    void finishPolygon() override;
+    bool cancelMeasurement() override;
+    void removeLastPolygonPoint() override;
+    void deleteLastMeasurement() override;
 
     // Shell
     void setStatus(std::string_view text) override;
@@ -108,7 +112,7 @@ class MainWindow final : public QWidget, public Shell, public ViewportInput {
     void refresh() override { refreshShell(); }
     // A feature's windows that follow the chrome's layout (the embedded 3D view over a pane); called
     // after every layout of the window.
-    void followLayout(std::function<void()> place) { layoutFollowers_.push_back(std::move(place)); }
+    void followLayout(std::function<void()> place) override { layoutFollowers_.push_back(std::move(place)); }
     // A feature's state object of type T, null when no feature made one (tests look in here).
     template <class T> T* featureState() const { return features_.find<T>(); }
 

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -257,6 +258,36 @@ void runFullScreen(VrWindow& w, const SelfTestCheck& check) {
           on ? "still full screen" : "full screen not entered");
 }
 
+bool closeTo(QRgb c, int r, int g, int b) {
+    return std::abs(qRed(c) - r) < 40 && std::abs(qGreen(c) - g) < 40 && std::abs(qBlue(c) - b) < 40;
+}
+
+// The CFD package that VELDOR_SELFTEST_VIZ names, opened from the viz slot: its legend's colour bar
+// (red at the top, dark blue at the bottom) is in the frame, and T recolours its slices there and
+// back. Without a package named the step does not run.
+void runViz(VrWindow& w, ScriptedPrompts& prompts, const SelfTestCheck& check) {
+    const char* package = std::getenv("VELDOR_SELFTEST_VIZ");
+    if (!package || !*package) return;
+    prompts.paths = {std::filesystem::path(package)};
+    w.runCommand(vr::kCfdButton);
+    const QImage speed = fullFrame(w);
+    press(w, Qt::Key_T);
+    const QImage turbulence = fullFrame(w);
+    press(w, Qt::Key_T);
+    const bool restored = fullFrame(w) == speed;
+    const int x = speed.width() - 33, middle = speed.height() / 2;
+    const bool legend =
+        closeTo(speed.pixel(x, middle - 75), 128, 0, 0) && closeTo(speed.pixel(x, middle + 75), 0, 0, 128);
+    int recoloured = 0;
+    for (int y = 0; y < speed.height(); y += 2)
+        for (int xx = 0; xx < speed.width(); xx += 2)
+            recoloured += speed.pixel(xx, y) != turbulence.pixel(xx, y);
+    check("3D: viz package drawn with its legend, T recolours it", legend && recoloured > 500 && restored,
+          "legend " + std::string(legend ? "shown" : "missing") + ", " + std::to_string(recoloured) +
+              " pixels recoloured" + (restored ? "" : ", T twice did not restore the frame") +
+              (prompts.lastMessage.isEmpty() ? "" : ": " + prompts.lastMessage.toStdString()));
+}
+
 } // namespace
 
 void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, const SelfTestCheck& check) {
@@ -283,6 +314,7 @@ void runVrSelfTest(MainWindow& window, const std::filesystem::path& folder, cons
         runSnapshots(*w, script, folder, check);
         runPngAndPrint(*w, script, folder, check);
         runFullScreen(*w, check);
+        runViz(*w, script, check);
     }
     if (shown) shown->close();
     QApplication::processEvents();

@@ -16,17 +16,12 @@ constexpr GLint kDefaultUnpackAlignment = 4;
 
 } // namespace
 
-GlDisplay::~GlDisplay() { release(); }
-
 void GlDisplay::release() {
-    if (!gl_) return;
-    for (GLuint& program : programs_) gl_->glDeleteProgram(program);
-    gl_->glDeleteVertexArrays(1, &vao_);
-    gl_->glDeleteBuffers(1, &vbo_);
-    gl_->glDeleteBuffers(1, &ubo_);
-    gl_->glDeleteTextures(1, &mask_);
-    programs_ = {};
-    vao_ = vbo_ = ubo_ = mask_ = 0;
+    for (GlProgram& program : programs_) program = {};
+    vao_ = {};
+    vbo_ = {};
+    ubo_ = {};
+    mask_ = {};
     gl_ = nullptr;
 }
 
@@ -40,35 +35,35 @@ bool GlDisplay::init() {
     return true;
 }
 
-GLuint GlDisplay::linkProgram(int kind) {
+GlProgram GlDisplay::linkProgram(int kind) {
     // The kind is chosen with a define right after the version line.
     const GLuint program =
         linkGlProgram(gl_, shaders::display_vert, shaders::display_frag, error_,
                       "#define KIND " + std::to_string(kind) + "\n", "Constants", kConstantsBinding);
-    if (!program) return 0;
+    if (!program) return {};
     gl_->glUseProgram(program);
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "image8"), 0);
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "image16"), 1);
     gl_->glUniform1i(gl_->glGetUniformLocation(program, "maskSlice"), 2);
     gl_->glUseProgram(0);
-    return program;
+    return GlProgram(gl_, program);
 }
 
 bool GlDisplay::compile() {
     for (int kind = 0; kind < kKinds; ++kind)
         if (!(programs_[size_t(kind)] = linkProgram(kind))) return false;
 
-    gl_->glGenVertexArrays(1, &vao_);
-    gl_->glBindVertexArray(vao_);
-    gl_->glGenBuffers(1, &vbo_);
-    gl_->glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vao_ = GlVertexArray(gl_);
+    gl_->glBindVertexArray(vao_.id());
+    vbo_ = GlBuffer(gl_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
     gl_->glBufferData(GL_ARRAY_BUFFER, sizeof(kTriangle), kTriangle, GL_STATIC_DRAW);
     gl_->glEnableVertexAttribArray(0);
     gl_->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(GLfloat), nullptr);
     gl_->glBindVertexArray(0);
 
-    gl_->glGenBuffers(1, &ubo_);
-    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    ubo_ = GlBuffer(gl_);
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_.id());
     gl_->glBufferData(GL_UNIFORM_BUFFER, sizeof(DisplayConstants), nullptr, GL_DYNAMIC_DRAW);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, 0);
     if (gl_->glGetError() != GL_NO_ERROR) {
@@ -78,9 +73,9 @@ bool GlDisplay::compile() {
     return true;
 }
 
-GlTexture GlDisplay::uploadImage(const DicomImage& img) {
+ImageTexture GlDisplay::uploadImage(const DicomImage& img) {
     ++generation_;
-    GlTexture tex;
+    ImageTexture tex;
     if (!gl_ || !drawableImage(img)) return tex;
     GLint maxSize = 0;
     gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -106,7 +101,7 @@ GlTexture GlDisplay::uploadImage(const DicomImage& img) {
     return tex;
 }
 
-void GlDisplay::releaseTexture(GlTexture& tex) {
+void GlDisplay::releaseTexture(ImageTexture& tex) {
     ++generation_;
     if (gl_ && tex.id) gl_->glDeleteTextures(1, &tex.id);
     tex = {};
@@ -115,11 +110,10 @@ void GlDisplay::releaseTexture(GlTexture& tex) {
 void GlDisplay::setMaskSlice(const uint8_t* data, uint32_t columns, uint32_t rows) {
     ++generation_;
     if (!gl_) return;
-    if (mask_) gl_->glDeleteTextures(1, &mask_);
-    mask_ = 0;
+    mask_ = {};
     if (!data || columns == 0 || rows == 0) return;
-    gl_->glGenTextures(1, &mask_);
-    gl_->glBindTexture(GL_TEXTURE_2D, mask_);
+    mask_ = GlTexture(gl_);
+    gl_->glBindTexture(GL_TEXTURE_2D, mask_.id());
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -138,7 +132,7 @@ void GlDisplay::clear(int targetWidth, int targetHeight) {
 }
 
 void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, const DisplayConstants& k,
-                         const GlTexture& tex) {
+                         const ImageTexture& tex) {
     if (!gl_ || !tex.id || width < 1 || height < 1) return;
     PixelBox box = imageBox(k, width, height);
     if (box.width() < 1 || box.height() < 1) return;
@@ -148,16 +142,16 @@ void GlDisplay::drawPane(int x, int y, int width, int height, int targetHeight, 
     gl_->glEnable(GL_SCISSOR_TEST);
     gl_->glScissor(x + box.left, targetHeight - (y + box.bottom), box.width(), box.height());
     int kind = k.maskMode == 1.0f ? kMask : tex.integer ? kGrey16 : k.isColor == 1.0f ? kColour : kGrey8;
-    gl_->glUseProgram(programs_[size_t(kind)]);
-    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    gl_->glUseProgram(programs_[size_t(kind)].id());
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_.id());
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(DisplayConstants), &k);
-    gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);
+    gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_.id());
     gl_->glActiveTexture(GL_TEXTURE0 + (tex.integer ? 1 : 0));
     gl_->glBindTexture(GL_TEXTURE_2D, tex.id);
     gl_->glActiveTexture(GL_TEXTURE2);
-    gl_->glBindTexture(GL_TEXTURE_2D, mask_);
+    gl_->glBindTexture(GL_TEXTURE_2D, mask_.id());
     gl_->glActiveTexture(GL_TEXTURE0);
-    gl_->glBindVertexArray(vao_);
+    gl_->glBindVertexArray(vao_.id());
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_->glBindVertexArray(0);
     gl_->glUseProgram(0);

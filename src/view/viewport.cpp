@@ -124,7 +124,7 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     // with software OpenGL, kept a second copy of every pixel in main memory.
     static constexpr size_t kTextureBudget = size_t(64) << 20;
     struct CachedTexture {
-        GlTexture texture;
+        ImageTexture texture;
         size_t bytes = 0;
         uint64_t lastDrawn = 0; // drawCount_ when last drawn
     };
@@ -134,7 +134,7 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     struct PaneDraw {
         int x = 0, y = 0, width = 0, height = 0;
         DisplayConstants k;
-        GlTexture texture;
+        ImageTexture texture;
         std::vector<uint8_t> mask;
         bool operator==(const PaneDraw& o) const {
             return x == o.x && y == o.y && width == o.width && height == o.height && k == o.k &&
@@ -190,7 +190,7 @@ class GlViewport final : public InputForwarding<QWidget>, public Viewport {
     }
 
     // With the context current. The image's texture, uploaded when it is first drawn.
-    GlTexture textureOf(uint32_t seriesId, int32_t frame, const DicomImage& image) {
+    ImageTexture textureOf(uint32_t seriesId, int32_t frame, const DicomImage& image) {
         auto [it, added] = textures_.try_emplace({seriesId, frame});
         CachedTexture& c = it->second;
         if (added) {

@@ -58,7 +58,7 @@ class GlDisplayTest : public ::testing::Test {
 
     // Largest difference of any channel between GPU and CPU over the pane, edge pixels aside.
     int compare(const DicomImage& img, const PaneDrawView& view, const PaneOps& ops) {
-        GlTexture tex = display.uploadImage(img);
+        ImageTexture tex = display.uploadImage(img);
         EXPECT_NE(tex.id, 0u);
         DisplayConstants k = makeConstants(img, view, ops);
         display.clear(kWidth, kHeight);
@@ -146,7 +146,7 @@ TEST_F(GlDisplayTest, PanesAtOffsetsMatchTheReference) {
     const Pane panes[] = {{3, 5, 140, 90, 1, 0, {}},
                           {150, 20, 151, 187, 2.5f, 0.2f, {1, false, true, false}},
                           {10, 110, 120, 97, 0.6f, -0.1f, {}}};
-    GlTexture tex = display.uploadImage(img);
+    ImageTexture tex = display.uploadImage(img);
     display.clear(kWidth, kHeight);
     std::vector<uint32_t> cpu(size_t(kWidth) * kHeight, 0xFF000000u);
     for (const Pane& p : panes) {
@@ -167,7 +167,7 @@ TEST_F(GlDisplayTest, MaskViewShowsTheSlice) {
     for (size_t i = 0; i < mask.size(); ++i)
         mask[i] = (i / img.columns / 16 + i % img.columns / 16) % 2 ? 255 : 0;
     display.setMaskSlice(mask.data(), img.columns, img.rows);
-    GlTexture tex = display.uploadImage(img);
+    ImageTexture tex = display.uploadImage(img);
     for (const ViewCase& v : kViews) {
         SCOPED_TRACE(v.name);
         DisplayConstants k = makeConstants(img, {v.zoom, v.panX, v.panY, 400, 800, kWidth, kHeight}, v.ops);

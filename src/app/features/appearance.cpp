@@ -1,18 +1,19 @@
 // Appearance: the seven colour themes and the ten interface languages, both stored in veldor.ini.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "load/text_table.h"
+#include "ui/command_rows.h"
 #include "ui/language_change.h"
 #include "ui/theme.h"
+#include "view/viewport.h"
 
 namespace vel {
 
 void registerAppearanceFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     for (int i = 0; i < kThemeCount; ++i) {
         CommandRow r = checkedRow(
             cmd::kThemeFirst + i, {}, [i] { return currentThemeIndex() == i; }, [i] { chooseTheme(i); });

@@ -6,19 +6,19 @@
 
 #include "app/commands.h"
 #include "app/context_menu.h"
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
 #include "app/features/pacs.h"
-#include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/main_window.h"
 #include "net/ui/order_dialog.h"
+#include "ui/command_rows.h"
 
 namespace vel {
 
 namespace {
 
-void openSmartFill(MainWindow& w, VolumeWindows& vw) {
-    const std::string status = order::openSmartFillDialog(&w, themePacsColours(), vw);
+void openSmartFill(FeatureWindow& w, VolumeWindows& vw) {
+    const std::string status = order::openSmartFillDialog(&w.widget(), themePacsColours(), vw);
     if (status.empty()) return;
     setStatusText(w, status);
     w.refreshShell();
@@ -27,10 +27,10 @@ void openSmartFill(MainWindow& w, VolumeWindows& vw) {
 } // namespace
 
 void registerCaseOrderFeature(FeatureContext& ctx) {
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     VolumeWindows& vw = volumeWindows(ctx);
-    ctx.commands.add(
-        row(ctx::kMaskOrder, "maskOrder", [&w, &vw] { order::openOrderDialog(&w, themePacsColours(), vw); }));
+    ctx.commands.add(row(ctx::kMaskOrder, "maskOrder",
+                         [&w, &vw] { order::openOrderDialog(&w.widget(), themePacsColours(), vw); }));
     ctx.commands.add(row(ctx::kMaskSmart, "maskSmart", [&w, &vw] { openSmartFill(w, vw); }));
 }
 

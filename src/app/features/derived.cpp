@@ -9,12 +9,14 @@
 #include "analysis/tic.h"
 #include "analysis/ui/fusion_picker.h"
 #include "analysis/ui/tic_window.h"
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "load/text_table.h"
+#include "ui/command_rows.h"
 #include "ui/theme.h"
 #include "view/series_changes.h"
+#include "view/viewer.h"
+#include "view/viewport.h"
 
 namespace vel {
 
@@ -22,12 +24,12 @@ namespace {
 
 int32_t activeSeries(const Viewer& v) { return paneSeriesIndex(v.view, v.series, v.view.activePane); }
 
-void warn(MainWindow& w, const char* titleKey, const char* textKey) {
+void warn(FeatureWindow& w, const char* titleKey, const char* textKey) {
     w.showWarning(lookupText(titleKey), lookupText(textKey));
 }
 
 // Appends the images as a new series and shows it in the active pane with its own window.
-void addDerivedSeries(MainWindow& w, std::vector<DicomImage> images, std::string name) {
+void addDerivedSeries(FeatureWindow& w, std::vector<DicomImage> images, std::string name) {
     Series s;
     s.name = std::move(name);
     s.images = std::move(images);
@@ -39,7 +41,7 @@ void addDerivedSeries(MainWindow& w, std::vector<DicomImage> images, std::string
     w.refreshShell();
 }
 
-void runDsa(MainWindow& w) {
+void runDsa(FeatureWindow& w) {
     const Viewer& v = w.viewer();
     const int32_t s = activeSeries(v);
     if (s < 0) return warn(w, "dsa", "dsaNeed");
@@ -50,7 +52,7 @@ void runDsa(MainWindow& w) {
     addDerivedSeries(w, std::move(dsa.images), std::string(kDsaPrefix) + source.name);
 }
 
-void warnFusion(MainWindow& w, DerivedStatus status) {
+void warnFusion(FeatureWindow& w, DerivedStatus status) {
     switch (status) {
     case DerivedStatus::Colour:
         return warn(w, "fusion", "derivedColour");
@@ -61,14 +63,14 @@ void warnFusion(MainWindow& w, DerivedStatus status) {
     }
 }
 
-void runFusion(MainWindow& w) {
+void runFusion(FeatureWindow& w) {
     const Viewer& v = w.viewer();
     const int32_t base = activeSeries(v);
     if (base < 0 || v.series.size() < 2) return warn(w, "fusion", "fusNeed");
     QStringList names;
     for (size_t i = 0; i < v.series.size(); ++i) names << fusionRowText(int(i), v.series[i].name);
     // The list only grows while the picker is open (reformats arriving), so the indices hold.
-    const auto choice = pickFusionOverlay(&w, base, names, themeColours(currentTheme()));
+    const auto choice = pickFusionOverlay(&w.widget(), base, names, themeColours(currentTheme()));
     if (!choice) return;
     const Series& baseSeries = v.series[size_t(base)];
     DerivedImages fused = makeFusionImages(baseSeries, v.series[size_t(choice->first)], choice->second);
@@ -89,14 +91,14 @@ TicRegion ticRegion(const MeasureEditor& measures, uint32_t seriesId) {
     return region;
 }
 
-void runTic(MainWindow& w) {
+void runTic(FeatureWindow& w) {
     const Viewer& v = w.viewer();
     const int32_t s = activeSeries(v);
     if (s < 0) return warn(w, "tic", "ticNeed");
     const Series& series = v.series[size_t(s)];
     const std::optional<std::vector<float>> curve = computeTic(series, ticRegion(v.measures, series.id));
     if (!curve) return warn(w, "tic", "derivedColour");
-    TicWindow window(&w, *curve, ticTimes(series));
+    TicWindow window(&w.widget(), *curve, ticTimes(series));
     window.setColours(themeColours(currentTheme()));
     window.run();
 }
@@ -105,7 +107,7 @@ void runTic(MainWindow& w) {
 
 void registerDerivedFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     t.add(buttonRow(cmd::kFusion, [&w] { runFusion(w); }));
     t.add(buttonRow(cmd::kSubtraction, [&w] { runDsa(w); }));
     t.add(row(ctx::kDsa, "mDsa", [&w] { runDsa(w); }));

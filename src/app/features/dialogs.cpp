@@ -1,14 +1,14 @@
 // The dialog window's pages that commands open: DICOM tags, help and about.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
+#include "ui/command_rows.h"
 
 namespace vel {
 
 void registerDialogsFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     t.add(row(cmd::kShowTags, "showTags", [&w] { w.showDialog(dlg::Kind::Tags); }));
     t.add(row(cmd::kHelpWindow, "helpOnline", [&w] { w.showDialog(dlg::Kind::Help); }));
     t.add(row(cmd::kAbout, "about", [&w] { w.showDialog(dlg::Kind::About); }));

@@ -3,10 +3,10 @@
 
 #include "app/features/disc.h"
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "load/text_table.h"
+#include "ui/command_rows.h"
 
 #include <cstdio>
 
@@ -20,7 +20,7 @@ struct DiscFeature {
 };
 
 // On the user-interface thread: the scan's result is loaded, or why not is told.
-void acceptOnUiThread(MainWindow& w, std::vector<std::filesystem::path> paths) {
+void acceptOnUiThread(FeatureWindow& w, std::vector<std::filesystem::path> paths) {
     if (loadProgress().running()) {
         acceptScanResult(std::move(paths), w.loadUi()); // dropped, with its log line
         return;
@@ -28,11 +28,11 @@ void acceptOnUiThread(MainWindow& w, std::vector<std::filesystem::path> paths) {
     w.runLoad([&paths](const LoadUi& ui) { return acceptScanResult(std::move(paths), ui); });
 }
 
-void openDisc(MainWindow& w, DiscFeature& disc) {
+void openDisc(FeatureWindow& w, DiscFeature& disc) {
     if (!disc.scan.running()) disc.shown = -1;
     disc.scan.openDisc(discVolumeLister()(), w.loadUi(), [&w](std::vector<std::filesystem::path> paths) {
         QMetaObject::invokeMethod(
-            &w, [&w, paths = std::move(paths)]() mutable { acceptOnUiThread(w, std::move(paths)); },
+            &w.widget(), [&w, paths = std::move(paths)]() mutable { acceptOnUiThread(w, std::move(paths)); },
             Qt::QueuedConnection);
     });
 }
@@ -58,7 +58,7 @@ VolumeLister& discVolumeLister() {
 
 void registerDiscFeature(FeatureContext& ctx) {
     DiscFeature& disc = ctx.featureState<DiscFeature>();
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     ctx.commands.add(row(cmd::kDisc, {}, [&w, &disc] { openDisc(w, disc); }));
     ctx.commands.add(row(cmd::kOpenCd, "openCd", [&w, &disc] { openDisc(w, disc); }));
     w.setIdleBusyText([&disc] { return scanStatus(disc); });

@@ -1,15 +1,15 @@
 // Export, print and clipboard: the view or the whole window to a PNG or JPEG file, a printer or the
 // clipboard.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
+#include "ui/command_rows.h"
 
 namespace vel {
 
 void registerExportFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     const auto png = [&w] { w.exportImage(ExportFormat::png); };
     CommandRow button = buttonRow(cmd::kExport, png);
     button.textKey = "exportLbl";

@@ -1,7 +1,7 @@
 #pragma once
-// What a feature gets when it plugs in: the application state, the main window (the parent of the
-// feature's windows, loads, status line), the command table it adds its rows to, and a place that
-// keeps the feature's own state alive as long as the window.
+// What a feature gets when it plugs in: the application state, the main window as far as features
+// may use it (feature_window.h: the parent of their windows, loads, status line), the command table
+// it adds its rows to, and a place that keeps the feature's own state alive as long as the window.
 
 #include "app/app_state.h"
 #include "ui/command_table.h"
@@ -13,7 +13,7 @@
 
 namespace vel {
 
-class MainWindow;
+class FeatureWindow;
 
 // The features' own state objects, owned by the main window: one of each type, so that features
 // sharing a state (the volume of the MPR, 3D and mask features) find the same one.
@@ -36,7 +36,7 @@ class FeatureStates {
 
 struct FeatureContext {
     AppState& state;
-    MainWindow& window;
+    FeatureWindow& window;
     CommandTable& commands;
     FeatureStates& held;
 

@@ -3,13 +3,14 @@
 // volume and mask the MPR and 3D windows share. Edit mode's input in the panes is mask_panes.*; the
 // views are drawn by view/mask_overlay.*.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
 #include "app/features/mask_panes.h"
-#include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/main_window.h"
 #include "load/text_table.h"
+#include "ui/command_rows.h"
 #include "view/mask_overlay.h"
+#include "view/viewport.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,7 +29,7 @@ struct MaskPanes {
 };
 
 // A command on the mask, then the panes and the MPR window show what it changed.
-std::function<void()> maskAction(MainWindow& w, VolumeWindows& vw,
+std::function<void()> maskAction(FeatureWindow& w, VolumeWindows& vw,
                                  std::function<void(MaskCommandContext&)> act) {
     return [&w, &vw, act = std::move(act)] {
         MaskCommandContext mc = maskCommandContext(w, vw);
@@ -37,7 +38,7 @@ std::function<void()> maskAction(MainWindow& w, VolumeWindows& vw,
     };
 }
 
-CommandRow radiusRow(MainWindow& w, VolumeWindows& vw, int item) {
+CommandRow radiusRow(FeatureWindow& w, VolumeWindows& vw, int item) {
     const int radius = kMaskRadii[item];
     CommandRow r = checkedRow(
         ctx::kMaskRadiusFirst + item, {},
@@ -51,7 +52,7 @@ CommandRow radiusRow(MainWindow& w, VolumeWindows& vw, int item) {
     return r;
 }
 
-void addMaskRows(CommandTable& t, MainWindow& w, VolumeWindows& vw) {
+void addMaskRows(CommandTable& t, FeatureWindow& w, VolumeWindows& vw) {
     MaskEditState& edit = vw.volumeState().edit;
     t.add(checkedRow(
         ctx::kMaskPaint, "maskPaint", [&edit] { return edit.editMode; },
@@ -83,7 +84,7 @@ void addMaskRows(CommandTable& t, MainWindow& w, VolumeWindows& vw) {
 } // namespace
 
 void registerMaskFeature(FeatureContext& ctx) {
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     VolumeWindows& vw = volumeWindows(ctx);
     addMaskRows(ctx.commands, w, vw);
     MaskPanes& panes = ctx.featureState<MaskPanes>();

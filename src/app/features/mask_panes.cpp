@@ -1,20 +1,22 @@
 #include "app/features/mask_panes.h"
 
+#include "app/features/feature_window.h"
 #include "app/features/volume_windows.h"
-#include "app/main_window.h"
 #include "view/pane_geometry.h"
 #include "view/panes.h"
+#include "view/viewer.h"
+#include "view/viewport.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 
 namespace vel {
 
-MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw) {
+MaskCommandContext maskCommandContext(FeatureWindow& w, VolumeWindows& vw) {
     const Viewer& v = w.viewer();
     return MaskCommandContext{vw.volumeState(),
                               vw.prompts(),
-                              &w,
+                              &w.widget(),
                               v.series,
                               volumeSeries(v.view, v.series),
                               v.view.wc,
@@ -26,7 +28,7 @@ QString maskCountStatus(VolumeWindows& vw) {
     return QStringLiteral("Регион: %1 вокс.").arg(qulonglong(vw.volumeState().mask.count));
 }
 
-MaskPaneInput::MaskPaneInput(MainWindow& window, VolumeWindows& windows)
+MaskPaneInput::MaskPaneInput(FeatureWindow& window, VolumeWindows& windows)
     : window_(window), windows_(windows) {}
 
 bool MaskPaneInput::eventFilter(QObject*, QEvent* e) {

@@ -10,11 +10,11 @@
 
 namespace vel {
 
-class MainWindow;
+class FeatureWindow;
 struct VolumeWindows;
 
 // The shared volume, the volume series of the active pane, the main window's window and status line.
-MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw);
+MaskCommandContext maskCommandContext(FeatureWindow& w, VolumeWindows& vw);
 
 // "Регион: N вокс." with the mask's count.
 QString maskCountStatus(VolumeWindows& vw);
@@ -23,7 +23,7 @@ QString maskCountStatus(VolumeWindows& vw);
 // on, and lets every other event through to the main window.
 class MaskPaneInput final : public QObject {
   public:
-    MaskPaneInput(MainWindow& window, VolumeWindows& windows);
+    MaskPaneInput(FeatureWindow& window, VolumeWindows& windows);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -34,7 +34,7 @@ class MaskPaneInput final : public QObject {
     // One brush application or the armed flood at `pos`; true when the mask changed.
     bool editAt(QPoint pos);
 
-    MainWindow& window_;
+    FeatureWindow& window_;
     VolumeWindows& windows_;
     bool stroke_ = false; // a left-button stroke that began in edit mode
 };

@@ -1,9 +1,10 @@
 // Measuring: the current tool (toolbar buttons, measurement menu, tool menus, tool keys) and the
 // keys that finish, cancel and delete measurements.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
+#include "ui/command_rows.h"
+#include "view/viewer.h"
 
 namespace vel {
 
@@ -31,12 +32,12 @@ constexpr MenuTool kMenuTools[] = {{cmd::kToolLength, "tLength", toolLength},
                                    {cmd::kToolFreehand, "tFreehand", toolFreehand},
                                    {cmd::kToolCursor3d, "mCurs3d", toolCursor3d}};
 
-CommandRow toolRow(int id, const char* key, int tool, MainWindow& w, const Viewer& v) {
+CommandRow toolRow(int id, const char* key, int tool, FeatureWindow& w, const Viewer& v) {
     return checkedRow(
         id, key, [&v, tool] { return v.view.tool == tool; }, [&w, tool] { w.setTool(tool); });
 }
 
-void addToolRows(CommandTable& t, MainWindow& w, const Viewer& v) {
+void addToolRows(CommandTable& t, FeatureWindow& w, const Viewer& v) {
     const std::pair<int, int> buttons[] = {{cmd::kWindow, toolWindowLevel},
                                            {cmd::kPan, toolPan},
                                            {cmd::kZoom, toolZoom},
@@ -51,7 +52,7 @@ void addToolRows(CommandTable& t, MainWindow& w, const Viewer& v) {
     t.add(toolRow(ctx::kEraser, kToolKeys[toolEraser], toolEraser, w, v));
 }
 
-void addMeasurementKeyRows(CommandTable& t, MainWindow& w, const AppState& s) {
+void addMeasurementKeyRows(CommandTable& t, FeatureWindow& w, const AppState& s) {
     t.add(row(keycmd::kEraseAll, {}, [&w] { w.deleteAllMeasurements(); }));
     CommandRow finish = row(keycmd::kFinishPolygon, {}, [&w] { w.finishPolygon(); });
     finish.enabled = [&w] { return w.polygonInProgress(); };

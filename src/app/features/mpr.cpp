@@ -2,13 +2,16 @@
 // the acquired, sagittal and coronal planes in the active pane (keys 1–3), the MPR window (key 4)
 // and the four-pane reformat view with the embedded 3D view over its fourth pane.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/main_window.h"
 #include "app/menus.h"
+#include "ui/command_rows.h"
 #include "view/reformat_panes.h"
 #include "view/series_changes.h"
+#include "view/pane_geometry.h"
+#include "view/viewer.h"
+#include "view/viewport.h"
 #include "volume/ui/cfd_viewer.h"
 
 namespace vel {
@@ -16,13 +19,13 @@ namespace vel {
 namespace {
 
 // The coronal and sagittal series of the volume series, made when missing and put in free panes.
-void makeReformats(MainWindow& w, int32_t source) {
+void makeReformats(FeatureWindow& w, int32_t source) {
     Viewer& v = w.viewer();
     const std::vector<size_t> added = appendReformats(v, source, &w.viewport());
     placeReformats(v.view, v.series, source, added);
 }
 
-void showPlane(MainWindow& w, ReformatPlane plane) {
+void showPlane(FeatureWindow& w, ReformatPlane plane) {
     Viewer& v = w.viewer();
     const int32_t source = volumeSeries(v.view, v.series);
     if (source < 0) return;
@@ -40,7 +43,7 @@ void openMpr(VolumeWindows& vw) {
 
 // The four-pane view, or back from it when the embedded 3D view is up. The embedded view is the
 // process's one 3D window: a top-level one closes first.
-void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
+void toggleReformatGrid(FeatureWindow& w, VolumeWindows& vw) {
     if (vw.embeddedVr) {
         delete vw.embeddedVr.data();
         w.refreshShell();
@@ -62,7 +65,7 @@ void toggleReformatGrid(MainWindow& w, VolumeWindows& vw) {
 }
 
 // Keeps the embedded 3D view over pane 4 of the four-pane view; gone with any other layout.
-void placeEmbeddedVr(MainWindow& w, VolumeWindows& vw) {
+void placeEmbeddedVr(FeatureWindow& w, VolumeWindows& vw) {
     if (!vw.embeddedVr) return;
     if (w.viewer().view.layout != kReformatGridLayout) {
         delete vw.embeddedVr.data();
@@ -83,7 +86,7 @@ struct BackgroundReformatsInstalled {
 };
 
 void installBackgroundReformats(FeatureContext& ctx) {
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     Viewer& v = ctx.state.viewer;
     v.reformatBuild =
         std::make_unique<BackgroundReformats>(v.series, [&w, &v](size_t source, ReformatPair pair) {
@@ -109,7 +112,7 @@ void unhookVolumeFromPixels(VolumeWindows& vw) {
 void registerMprFeature(FeatureContext& ctx) {
     installBackgroundReformats(ctx);
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     VolumeWindows& vw = volumeWindows(ctx);
     w.viewer().beforePixelsGo.push_back([&vw] { unhookVolumeFromPixels(vw); });
     t.add(row(cmd::kMpr, {}, [&w] { showMenu(w.dispatcher(), cmd::kMpr, w.buttonMenuPoint(cmd::kMpr)); }));
@@ -121,7 +124,8 @@ void registerMprFeature(FeatureContext& ctx) {
     t.add(row(cmd::kMprGrid, {}, [&w, &vw] { toggleReformatGrid(w, vw); }));
     w.followLayout([&w, &vw] { placeEmbeddedVr(w, vw); });
     // Every volume window follows the theme, the 3D feature's too: they share VolumeWindows.
-    QObject::connect(&themeNotifier(), &ThemeNotifier::applied, &w, [&vw] { paintVolumeWindowsInTheme(vw); });
+    QObject::connect(&themeNotifier(), &ThemeNotifier::applied, &w.widget(),
+                     [&vw] { paintVolumeWindowsInTheme(vw); });
 }
 
 } // namespace vel

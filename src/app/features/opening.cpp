@@ -1,10 +1,10 @@
 // Opening studies: the open dialogs, the recent list, a new or duplicate window, and Exit.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "app/new_window.h"
 #include "load/recent.h"
+#include "ui/command_rows.h"
 
 namespace vel {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr int kRecentShown = 10;
 constexpr int kNewWindowMode = 0, kDuplicateMode = 1;
 
-void addRecentRows(CommandTable& t, MainWindow& w) {
+void addRecentRows(CommandTable& t, FeatureWindow& w) {
     for (int k = 0; k < kRecentShown; ++k) {
         CommandRow r = row(cmd::kRecentFirst + k, {}, [&w, k] {
             const RecentList list = loadRecent();
@@ -32,14 +32,14 @@ void addRecentRows(CommandTable& t, MainWindow& w) {
 
 void registerOpeningFeature(FeatureContext& ctx) {
     CommandTable& t = ctx.commands;
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     t.add(buttonRow(cmd::kOpen, [&w] { w.openFiles(); }));
     t.add(row(cmd::kOpenFiles, "openFileDcm", [&w] { w.openFiles(); }));
     t.add(row(cmd::kOpenZip, "openZip", [&w] { w.openFiles(); }));
     t.add(row(cmd::kOpenFolder, "openFolderDcm", [&w] { w.openFolder(); }));
     t.add(row(cmd::kNewWindow, "mNewWin", [] { startInstance(kNewWindowMode); }));
     t.add(row(cmd::kDuplicateWindow, "mDupWin", [] { startInstance(kDuplicateMode); }));
-    t.add(row(cmd::kExit, "exitApp", [&w] { w.close(); }));
+    t.add(row(cmd::kExit, "exitApp", [&w] { w.widget().close(); }));
     addRecentRows(t, w);
 }
 

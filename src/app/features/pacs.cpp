@@ -4,17 +4,18 @@
 
 #include "app/features/pacs.h"
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "net/ui/pacs_selftest.h"
+#include "ui/command_rows.h"
 #include "ui/theme.h"
+#include "view/viewer.h"
 
 namespace vel {
 
 namespace {
 
-PacsFilesHandler openInViewer(MainWindow& w) {
+PacsFilesHandler openInViewer(FeatureWindow& w) {
     return [&w](const std::vector<std::filesystem::path>& files) { w.loadPaths(files); };
 }
 
@@ -30,21 +31,20 @@ PacsColours themePacsColours() {
 }
 
 void registerPacsFeature(FeatureContext& ctx) {
-    MainWindow& w = ctx.window;
-    CommandRow r = buttonRow(cmd::kPacs, [&w] { pacsdlg::open(&w, themePacsColours(), openInViewer(w)); });
+    FeatureWindow& w = ctx.window;
+    CommandRow r = buttonRow(cmd::kPacs, [&w] { pacsdlg::open(&w.widget(), themePacsColours(), openInViewer(w)); });
     r.textKey = "pacsSearch";
     ctx.commands.add(std::move(r));
 }
 
-void runPacsFeatureSelfTest(MainWindow& w, const std::string& server, const std::filesystem::path& folder,
+void runPacsFeatureSelfTest(FeatureWindow& w, const std::string& server, const std::filesystem::path& folder,
                             const PacsSelfTestCheck& check) {
     const auto target = parsePacsSelfTest(server);
     check("pacs: VELDOR_SELFTEST_PACS", target.has_value(), server);
     if (!target) return;
-    const int opened = runPacsSelfTest(&w, themePacsColours(), *target, folder / "selftest-pacs.ini",
+    const int opened = runPacsSelfTest(&w.widget(), themePacsColours(), *target, folder / "selftest-pacs.ini",
                                        openInViewer(w), check);
-    check("pacs: study shown", opened == 0 || !w.state().viewer.series.empty(),
-          std::to_string(opened) + " files");
+    check("pacs: study shown", opened == 0 || !w.viewer().series.empty(), std::to_string(opened) + " files");
 }
 
 } // namespace vel

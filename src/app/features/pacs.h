@@ -8,14 +8,14 @@
 
 namespace vel {
 
-class MainWindow;
+class FeatureWindow;
 
 // The network dialogs' colours in the current theme.
 PacsColours themePacsColours();
 
 // Drives the PACS dialog against `server` (the value of VELDOR_SELFTEST_PACS) and checks that the
 // downloaded study is shown; the dialog's settings go to `folder`, never to the user's pacs.ini.
-void runPacsFeatureSelfTest(MainWindow& w, const std::string& server, const std::filesystem::path& folder,
+void runPacsFeatureSelfTest(FeatureWindow& w, const std::string& server, const std::filesystem::path& folder,
                             const PacsSelfTestCheck& check);
 
 } // namespace vel

@@ -1,12 +1,13 @@
 // Viewing: frames and series, window values, zoom, image operations, layouts, synchronisation,
 // the display switches, the window's chrome, sorting and cine.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
-#include "app/main_window.h"
 #include "app/menus.h"
+#include "ui/command_rows.h"
 #include "ui/window_presets.h"
 #include "view/series_changes.h"
+#include "view/viewer.h"
 
 namespace vel {
 
@@ -28,7 +29,7 @@ void addFrameRows(CommandTable& t, Viewer& v) {
     }));
 }
 
-void addWindowRows(CommandTable& t, MainWindow& w, Viewer& v) {
+void addWindowRows(CommandTable& t, FeatureWindow& w, Viewer& v) {
     for (int i = 0; i < kPresetCount; ++i) {
         const WindowPreset& p = kWindowPresets[i];
         const auto apply = [&v, p] { setWindow(v.view, p.center, p.width); };
@@ -159,7 +160,7 @@ void addSortRows(CommandTable& t, Viewer& v) {
         }));
 }
 
-void addScreenAndCineRows(CommandTable& t, MainWindow& w, AppState& s) {
+void addScreenAndCineRows(CommandTable& t, FeatureWindow& w, AppState& s) {
     CommandRow screen = buttonRow(cmd::kScreen, [&w] { w.toggleFullscreen(); });
     screen.textKey = "fullscreen2";
     t.add(std::move(screen));

@@ -1,11 +1,12 @@
 // The 3D window on the volume series, with the CFD viewer's toolbar slot. One 3D window at a time:
 // while the four-pane view's embedded one is up, the command brings that one forward.
 
+#include "app/features/feature_window.h"
 #include "app/features/features.h"
-#include "app/features/row_helpers.h"
 #include "app/features/volume_windows.h"
-#include "app/main_window.h"
 #include "load/text_table.h"
+#include "ui/command_rows.h"
+#include "view/viewer.h"
 #include "volume/ui/cfd_viewer.h"
 
 namespace vel {
@@ -19,7 +20,7 @@ const Series* seriesFor3d(const VolumeWindows& vw) {
     return s < 0 ? nullptr : &vw.seriesList()[size_t(s)];
 }
 
-void open3d(MainWindow& w, VolumeWindows& vw) {
+void open3d(FeatureWindow& w, VolumeWindows& vw) {
     if (vw.embeddedVr) {
         vw.embeddedVr->setFocus();
         return;
@@ -39,7 +40,7 @@ void open3d(MainWindow& w, VolumeWindows& vw) {
 } // namespace
 
 void registerVolume3dFeature(FeatureContext& ctx) {
-    MainWindow& w = ctx.window;
+    FeatureWindow& w = ctx.window;
     VolumeWindows& vw = volumeWindows(ctx);
     w.viewer().beforePixelsGo.push_back([&vw] { vw.waitForVrBuilds(); });
     ctx.commands.add(buttonRow(cmd::kVr, [&w, &vw] { open3d(w, vw); }));

@@ -1,9 +1,10 @@
 #include "app/features/volume_windows.h"
 
 #include "app/features/feature_context.h"
-#include "app/main_window.h"
+#include "app/features/feature_window.h"
 #include "load/text_table.h"
 #include "view/panes.h"
+#include "view/viewport.h"
 
 namespace vel {
 
@@ -27,7 +28,7 @@ const Series* VolumeWindows::sourceSeries() const {
 }
 
 bool VolumeWindows::prepareVolume(QWidget* owner) {
-    if (!owner) owner = &window_;
+    if (!owner) owner = &window_.widget();
     const int32_t s = volumeSeriesIndex();
     if (s < 0) {
         prompts().message(owner, WindowPrompts::Icon::warning, QStringLiteral("VELDOR MPR"),
@@ -61,7 +62,7 @@ SliceRequest VolumeWindows::activeSlice() const {
 void VolumeWindows::openPaths(const std::vector<std::filesystem::path>& paths) {
     // After the drop event that brought them has returned: the load replaces what the window shows.
     QMetaObject::invokeMethod(
-        &window_, [w = &window_, paths] { w->loadPaths(paths); }, Qt::QueuedConnection);
+        &window_.widget(), [w = &window_, paths] { w->loadPaths(paths); }, Qt::QueuedConnection);
 }
 
 void VolumeWindows::maskChanged() {

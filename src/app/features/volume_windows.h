@@ -15,12 +15,12 @@
 
 namespace vel {
 
-class MainWindow;
+class FeatureWindow;
 struct FeatureContext;
 
 class VolumeWindows final : public VolumeHost {
   public:
-    VolumeWindows(AppState& state, MainWindow& window) : state_(state), window_(window) {}
+    VolumeWindows(AppState& state, FeatureWindow& window) : state_(state), window_(window) {}
     // The windows were given this session: none outlives it.
     ~VolumeWindows() override;
 
@@ -48,7 +48,7 @@ class VolumeWindows final : public VolumeHost {
 
   private:
     AppState& state_;
-    MainWindow& window_;
+    FeatureWindow& window_;
 };
 
 // The session of the main window behind `ctx`, made on first use.

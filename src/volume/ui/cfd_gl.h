@@ -3,11 +3,13 @@
 // the same framebuffer, with source-alpha blending and no depth test. Every call needs the owning
 // context current.
 
+#include "ui/gl_objects.h"
 #include "volume/cfd_draw.h"
 #include "volume/cfd_render.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <array>
 #include <string>
 
 namespace vel {
@@ -17,7 +19,6 @@ class CfdGl {
     CfdGl() = default;
     CfdGl(const CfdGl&) = delete;
     CfdGl& operator=(const CfdGl&) = delete;
-    ~CfdGl();
 
     bool init();
     const std::string& error() const { return error_; }
@@ -36,9 +37,9 @@ class CfdGl {
     void release();
 
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
-    GLuint program_ = 0;
-    GLuint buffers_[kBuffers] = {};
-    GLuint arrays_[kArrays] = {};
+    GlProgram program_;
+    std::array<GlBuffer, kBuffers> buffers_;
+    std::array<GlVertexArray, kArrays> arrays_;
     GLsizei triangleIndices_ = 0, lineVertices_ = 0;
     bool hasTurbulence_ = false;
     std::string error_;

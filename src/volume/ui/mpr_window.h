@@ -103,8 +103,6 @@ class MprWindow final : public ToolWindow {
     void finishAngle();
     void stepPreset(int dir);
     // mpr_window_commands.cpp
-    static CommandRow row(int id, const char* textKey, std::function<void()> action,
-                          std::function<bool()> checked = {});
     void addCommands();
     void addMaskCommands();
     void selectBrush(bool eraser);

@@ -3,6 +3,7 @@
 #include "volume/ui/mpr_window.h"
 
 #include "load/text_table.h"
+#include "ui/command_rows.h"
 #include "ui/export_capture.h"
 #include "ui/export_image.h"
 #include "volume/mask_fill.h"
@@ -25,16 +26,6 @@ struct FloodRange {
 
 } // namespace
 
-CommandRow MprWindow::row(int id, const char* textKey, std::function<void()> action,
-                          std::function<bool()> checked) {
-    CommandRow r;
-    r.id = id;
-    r.textKey = textKey;
-    r.action = std::move(action);
-    r.checked = std::move(checked);
-    return r;
-}
-
 void MprWindow::addCommands() {
     addCommand(row(mpr::kExit, "exitApp", [this] { close(); }));
     addCommand(row(mpr::kPrintButton, "printLbl", [this] { printWindow(); }));
@@ -45,29 +36,31 @@ void MprWindow::addCommands() {
     stl.enabled = [this] { return host_.sourceSeries() != nullptr; };
     addCommand(std::move(stl));
     for (int i = 0; i < kPresetCount; ++i)
-        addCommand(row(
-            mpr::kPresetFirst + i, kWindowPresets[i].nameKey, [this, i] { setPreset(i); },
-            [this, i] { return kWindowPresets[i].center == state_.mprView.windowCenter; }));
+        addCommand(checkedRow(
+            mpr::kPresetFirst + i, kWindowPresets[i].nameKey,
+            [this, i] { return kWindowPresets[i].center == state_.mprView.windowCenter; },
+            [this, i] { setPreset(i); }));
     for (int i = 0; i < kMprToolCount; ++i)
-        addCommand(row(
-            mpr::kToolFirst + i, kToolKeys[i], [this, i] { selectTool(MprTool(i)); },
-            [this, i] { return measureOn_ && int(tool_) == i; }));
+        addCommand(checkedRow(
+            mpr::kToolFirst + i, kToolKeys[i], [this, i] { return measureOn_ && int(tool_) == i; },
+            [this, i] { selectTool(MprTool(i)); }));
     addCommand(row(mpr::kMeasureOff, "mprMeasureOff", [this] { measureOff(); }));
     addMaskCommands();
 }
 
 void MprWindow::addMaskCommands() {
     BrushState& brush = state_.brush;
-    addCommand(row(
-        mpr::kBrush, "segBrush", [this] { selectBrush(false); },
-        [&brush] { return brush.brushOn && !brush.eraserOn; }));
-    addCommand(row(
-        mpr::kEraser, "segErase", [this] { selectBrush(true); },
-        [&brush] { return brush.brushOn && brush.eraserOn; }));
+    addCommand(checkedRow(
+        mpr::kBrush, "segBrush", [&brush] { return brush.brushOn && !brush.eraserOn; },
+        [this] { selectBrush(false); }));
+    addCommand(checkedRow(
+        mpr::kEraser, "segErase", [&brush] { return brush.brushOn && brush.eraserOn; },
+        [this] { selectBrush(true); }));
     for (int i = 0; i < 4; ++i)
-        addCommand(row(
-            mpr::kRadiusFirst + i, kRadiusKeys[i], [this, i] { setRadius(mpr::kRadii[i]); },
-            [&brush, i] { return brush.brushRadius == mpr::kRadii[i]; }));
+        addCommand(checkedRow(
+            mpr::kRadiusFirst + i, kRadiusKeys[i],
+            [&brush, i] { return brush.brushRadius == mpr::kRadii[i]; },
+            [this, i] { setRadius(mpr::kRadii[i]); }));
     addCommand(row(mpr::kFillSoft, "segFillSoft", [this] { flood(kFloodSoft); }));
     addCommand(row(mpr::kFillBone, "segFillBone", [this] { flood(kFloodBone); }));
     addCommand(row(mpr::kFillWindow, "segFillWin", [this] { flood(kFloodWindow); }));

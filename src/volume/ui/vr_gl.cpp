@@ -18,17 +18,11 @@ constexpr uint8_t kZero[4] = {0, 0, 0, 0};
 
 } // namespace
 
-VrGl::~VrGl() { release(); }
-
 void VrGl::release() {
-    if (!gl_) return;
-    for (const auto& [variant, p] : programs_) gl_->glDeleteProgram(p.id);
     programs_.clear();
-    gl_->glDeleteVertexArrays(1, &vao_);
-    gl_->glDeleteBuffers(1, &ubo_);
-    gl_->glDeleteTextures(kUnits, textures_);
-    vao_ = ubo_ = 0;
-    std::fill(std::begin(textures_), std::end(textures_), 0u);
+    vao_ = {};
+    ubo_ = {};
+    for (GlTexture& t : textures_) t = {};
     gl_ = nullptr;
 }
 
@@ -49,16 +43,17 @@ const VrGl::Program* VrGl::program(int variant) {
                                 std::to_string(region) + "\n#define SLICE " + std::to_string(slice) +
                                 "\n#define GRADIENT " + std::to_string(gradient) + "\n";
     Program p;
-    p.id = linkGlProgram(gl_, shaders::vr_vert, shaders::vr_frag, error_, defines, "Constants",
-                         kConstantsBinding);
-    if (!p.id) return nullptr;
-    gl_->glUseProgram(p.id);
-    for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(p.id, kSamplerNames[u]), u);
-    p.targetSize = gl_->glGetUniformLocation(p.id, "targetSize");
-    p.faceRange = gl_->glGetUniformLocation(p.id, "faceRange");
-    p.doneRange = gl_->glGetUniformLocation(p.id, "doneRange");
+    p.object = GlProgram(gl_, linkGlProgram(gl_, shaders::vr_vert, shaders::vr_frag, error_, defines,
+                                            "Constants", kConstantsBinding));
+    if (!p.object) return nullptr;
+    const GLuint id = p.object.id();
+    gl_->glUseProgram(id);
+    for (int u = 0; u < kUnits; ++u) gl_->glUniform1i(gl_->glGetUniformLocation(id, kSamplerNames[u]), u);
+    p.targetSize = gl_->glGetUniformLocation(id, "targetSize");
+    p.faceRange = gl_->glGetUniformLocation(id, "faceRange");
+    p.doneRange = gl_->glGetUniformLocation(id, "doneRange");
     gl_->glUseProgram(0);
-    return &(programs_[variant] = p);
+    return &(programs_[variant] = std::move(p));
 }
 
 bool VrGl::init() {
@@ -70,9 +65,9 @@ bool VrGl::init() {
         release();
         return false;
     }
-    gl_->glGenVertexArrays(1, &vao_);
-    gl_->glGenBuffers(1, &ubo_);
-    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    vao_ = GlVertexArray(gl_);
+    ubo_ = GlBuffer(gl_);
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_.id());
     gl_->glBufferData(GL_UNIFORM_BUFFER, sizeof(RenderConstants), nullptr, GL_DYNAMIC_DRAW);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, 0);
     // Every sampler reads something valid before the volume arrives.
@@ -90,22 +85,21 @@ bool VrGl::init() {
     return true;
 }
 
-GLuint VrGl::makeTexture(GLenum target, GLint filter) {
-    GLuint id = 0;
-    gl_->glGenTextures(1, &id);
-    gl_->glBindTexture(target, id);
+GlTexture VrGl::makeTexture(GLenum target, GLint filter) {
+    GlTexture texture(gl_);
+    gl_->glBindTexture(target, texture.id());
     gl_->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
     gl_->glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
     gl_->glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
     gl_->glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_->glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_->glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    return id;
+    return texture;
 }
 
 void VrGl::replace3d(Unit unit, GLint internal, GLenum format, GLenum type, int sx, int sy, int sz,
                      const void* data, GLint filter) {
-    gl_->glDeleteTextures(1, &textures_[unit]);
+    textures_[unit] = {};
     textures_[unit] = makeTexture(GL_TEXTURE_3D, filter);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glTexImage3D(GL_TEXTURE_3D, 0, internal, sx, sy, sz, 0, format, type, data);
@@ -165,7 +159,7 @@ void VrGl::uploadTransfer(const VrTransfer& transfer) {
         textures_[kTransfer] = makeTexture(GL_TEXTURE_2D, GL_LINEAR);
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kTransferSize, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
     }
-    gl_->glBindTexture(GL_TEXTURE_2D, textures_[kTransfer]);
+    gl_->glBindTexture(GL_TEXTURE_2D, textures_[kTransfer].id());
     static_assert(sizeof(TransferEntry) == 4 * sizeof(float));
     gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTransferSize, 1, GL_RGBA, GL_FLOAT, table.data());
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
@@ -173,7 +167,7 @@ void VrGl::uploadTransfer(const VrTransfer& transfer) {
 
 void VrGl::uploadSlice(const VrSlice& slice) {
     if (!gl_) return;
-    gl_->glDeleteTextures(1, &textures_[kSlice]);
+    textures_[kSlice] = {};
     textures_[kSlice] = makeTexture(GL_TEXTURE_2D, GL_LINEAR);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (slice.present())
@@ -194,19 +188,19 @@ bool VrGl::draw(const RenderConstants& k, int width, int height, int firstRow, i
     gl_->glScissor(0, height - endRow, width, endRow - firstRow);
     gl_->glDisable(GL_BLEND);
     gl_->glDisable(GL_DEPTH_TEST);
-    gl_->glUseProgram(p->id);
+    gl_->glUseProgram(p->object.id());
     gl_->glUniform2f(p->targetSize, float(width), float(height));
     gl_->glUniform2fv(p->faceRange, 6, faceRange_);
     gl_->glUniform2f(p->doneRange, std::max(volumeRange_[0], flatRange_[0]),
                      std::min(volumeRange_[1], flatRange_[1]));
-    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    gl_->glBindBuffer(GL_UNIFORM_BUFFER, ubo_.id());
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(RenderConstants), &k);
-    gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_);
+    gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kConstantsBinding, ubo_.id());
     for (int u = 0; u < kUnits; ++u) {
         gl_->glActiveTexture(GL_TEXTURE0 + GLenum(u));
-        gl_->glBindTexture(u == kTransfer || u == kSlice ? GL_TEXTURE_2D : GL_TEXTURE_3D, textures_[u]);
+        gl_->glBindTexture(u == kTransfer || u == kSlice ? GL_TEXTURE_2D : GL_TEXTURE_3D, textures_[u].id());
     }
-    gl_->glBindVertexArray(vao_);
+    gl_->glBindVertexArray(vao_.id());
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_->glBindVertexArray(0);
     for (int u = kUnits - 1; u >= 0; --u) {

@@ -3,10 +3,12 @@
 // (density R8, region R8, bricks RGB8 as minimum, maximum and reach, normals RGBA8 signed, the
 // transfer table 256 x 1 float, the slice RGBA8). Every call needs the owning context current.
 
+#include "ui/gl_objects.h"
 #include "volume/vr_render.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -17,7 +19,6 @@ class VrGl {
     VrGl() = default;
     VrGl(const VrGl&) = delete;
     VrGl& operator=(const VrGl&) = delete;
-    ~VrGl();
 
     // Compiles the composite program (the others follow when first drawn); false with error() set
     // when OpenGL 3.3 core is missing or a step fails.
@@ -38,22 +39,23 @@ class VrGl {
     enum Unit { kDensity, kRegion, kBricks, kGradient, kTransfer, kSlice, kUnits };
     // One program per mode, region mode, slice on/off and gradient on/off, built when first needed.
     struct Program {
-        GLuint id = 0;
+        GlProgram object;
         GLint targetSize = -1;
         GLint faceRange = -1;
         GLint doneRange = -1;
     };
     static int variantOf(const RenderConstants& k);
     const Program* program(int variant);
-    GLuint makeTexture(GLenum target, GLint filter);
+    GlTexture makeTexture(GLenum target, GLint filter);
     void replace3d(Unit unit, GLint internal, GLenum format, GLenum type, int sx, int sy, int sz,
                    const void* data, GLint filter);
     void release();
 
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
     std::map<int, Program> programs_;
-    GLuint vao_ = 0, ubo_ = 0;
-    GLuint textures_[kUnits] = {};
+    GlVertexArray vao_;
+    GlBuffer ubo_;
+    std::array<GlTexture, kUnits> textures_;
     float faceRange_[12] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}; // (least, greatest) density per face
     float volumeRange_[2] = {0, 1};                              // least and greatest density of the grid
     float flatRange_[2] = {-1, 2}; // below and above these the transfer table's colour is flat

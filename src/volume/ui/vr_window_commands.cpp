@@ -2,6 +2,7 @@
 
 #include "volume/ui/vr_window.h"
 
+#include "ui/command_rows.h"
 #include "volume/transfer_function.h"
 
 #include <string>
@@ -10,16 +11,6 @@
 
 namespace vel {
 namespace {
-
-CommandRow row(int id, std::string textKey, std::function<void()> action,
-               std::function<bool()> checked = {}) {
-    CommandRow r;
-    r.id = id;
-    r.textKey = std::move(textKey);
-    r.action = std::move(action);
-    r.checked = std::move(checked);
-    return r;
-}
 
 // A menu item that only shows a state: dimmed, never run.
 CommandRow stateRow(int id, std::string textKey, std::function<bool()> checked) {
@@ -78,17 +69,16 @@ void VrWindow::addToolbarCommands() {
 
 void VrWindow::addViewCommands() {
     for (int v = 0; v < kStandardViewCount; ++v)
-        addVrCommand(row(
-            vr::kViewFirst + v, "vrView" + std::to_string(v),
+        addVrCommand(checkedRow(
+            vr::kViewFirst + v, "vrView" + std::to_string(v), [this, v] { return camera_.view == v; },
             [this, v] {
                 selectStandardView(camera_, v);
                 moved();
-            },
-            [this, v] { return camera_.view == v; }));
+            }));
     for (int i = 0; i < kRenderPresetCount; ++i) {
-        CommandRow r = row(
-            vr::kPresetFirst + i, "", [this, i] { selectPresetIndex(i); },
-            [this, i] { return settings_.render.preset == i; });
+        CommandRow r = checkedRow(
+            vr::kPresetFirst + i, "", [this, i] { return settings_.render.preset == i; },
+            [this, i] { selectPresetIndex(i); });
         r.text = [i] { return std::string(presetName(i)); };
         addVrCommand(std::move(r));
     }
@@ -99,22 +89,21 @@ void VrWindow::addSettingsCommands() {
     gpu.text = [] { return std::string("GPU"); };
     addCommand(std::move(gpu));
     addVrCommand(row(vr::kQuality, "vrQuality", [this] { openSettingsWindow(); }));
-    addVrCommand(row(
-        vr::kSliceOn, "vrSliceOn", [this] { toggleSlice(); }, [this] { return settings_.sliceOn; }));
+    addVrCommand(checkedRow(
+        vr::kSliceOn, "vrSliceOn", [this] { return settings_.sliceOn; }, [this] { toggleSlice(); }));
     addCommand(stateRow(vr::kRegionLabel, "vrRegionLbl", [this] { return settings_.regionMode != 0; }));
     for (int m = 0; m < kRegionModes; ++m)
-        addVrCommand(row(
-            vr::kRegionFirst + m, "vrRegion" + std::to_string(m), [this, m] { setRegionMode(m); },
-            [this, m] { return settings_.regionMode == m; }));
+        addVrCommand(checkedRow(
+            vr::kRegionFirst + m, "vrRegion" + std::to_string(m),
+            [this, m] { return settings_.regionMode == m; }, [this, m] { setRegionMode(m); }));
     addCommand(stateRow(vr::kIsoLabel, "vrIsoValue", [] { return true; }));
     for (int i = 0; i < 3; ++i)
-        addVrCommand(row(
-            vr::kIsoFirst + i, "vrIso" + std::to_string(i),
+        addVrCommand(checkedRow(
+            vr::kIsoFirst + i, "vrIso" + std::to_string(i), [this, i] { return settings_.isoIndex == i; },
             [this, i] {
                 settings_.isoIndex = i;
                 moved();
-            },
-            [this, i] { return settings_.isoIndex == i; }));
+            }));
 }
 
 void VrWindow::toolbarCommand(int id, QPoint menuAt) {

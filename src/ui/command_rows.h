@@ -1,5 +1,5 @@
 #pragma once
-// Short forms for the rows the features write.
+// Short forms for the rows that features and windows write.
 
 #include "ui/command_table.h"
 
