@@ -23,7 +23,7 @@ expect() { # FILE LINE
 }
 expect globs2 "50:application/dicom:*.dcm"
 # The disc index outweighs the plain "dicomdir" glob of application/dicom.
-expect globs2 "60:application/x-dicom-dicomdir:dicomdir"
+expect globs2 "60:application/x-dicom-dicomdir:DICOMDIR:cs"
 expect subclasses "application/x-dicom-dicomdir application/dicom"
 grep -aq "^>128=..DICM" "$scratch/mime/magic" || { echo "magic lacks DICM at 128" >&2; exit 1; }
 
