@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian and npm packages the build and the tests need. Idempotent and quiet when
-# everything is already there.
+# Installs the Debian and npm packages the build and the tests need, and the Debian packages named as
+# arguments. Idempotent and quiet when everything is already there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,10 +11,11 @@ apt_packages=(
   libmimalloc-dev
   libcurl4-openssl-dev libpng-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
-  xvfb xauth
+  xvfb xauth desktop-file-utils appstream shared-mime-info
   python3-pydicom python3-numpy python3-nibabel python3-pil
   dcmtk libgdcm-tools dicom3tools orthanc orthanc-dicomweb admesh nifti-bin poppler-utils
 )
+apt_packages+=("$@")
 
 missing=()
 for p in "${apt_packages[@]}"; do

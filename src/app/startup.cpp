@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/selftest.h"
 #include "app/settings.h"
+#include "load/app_data.h"
 #include "load/log.h"
 #include "net/pacs_test.h"
 #include "ui/fonts.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -71,10 +74,24 @@ bool displayAvailable() {
     return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("QT_QPA_PLATFORM");
 }
 
+std::string qtPlatformChoice(std::string_view current, std::string_view sessionType,
+                             std::string_view desktop) {
+    if (current == "wayland") return "wayland;xcb";
+    if (!current.empty()) return std::string(current);
+    if (sessionType != "wayland") return {};
+    std::string lower(desktop);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower.find("gnome") != std::string::npos ? "xcb;wayland" : "wayland;xcb";
+}
+
 std::filesystem::path demoStudyFolder(const std::filesystem::path& executableDir) {
     std::error_code ec;
     std::filesystem::path beside = executableDir.parent_path() / "demo";
     if (std::filesystem::is_directory(beside, ec)) return beside;
+    if (auto share = installedShareDir(executableDir); !share.empty()) {
+        if (std::filesystem::is_directory(share / "demo", ec)) return share / "demo";
+    }
 #ifdef VELDOR_DEMO_DIR
     if (std::filesystem::is_directory(VELDOR_DEMO_DIR, ec)) return VELDOR_DEMO_DIR;
 #endif
@@ -89,6 +106,11 @@ int runVeldor(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }
+    const auto env = [](const char* name) { return std::string(envSet(name) ? std::getenv(name) : ""); };
+    const std::string platform =
+        qtPlatformChoice(env("QT_QPA_PLATFORM"), env("XDG_SESSION_TYPE"),
+                         env("XDG_CURRENT_DESKTOP") + ":" + env("XDG_SESSION_DESKTOP"));
+    if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     requestOpenGl33();
     QApplication app(argc, argv);
     loadLanguageSetting();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -31,7 +32,15 @@ inline constexpr const char* kNoDisplayMessage =
     "VELDOR: no display found (DISPLAY and WAYLAND_DISPLAY are unset); run it on a desktop or as "
     "\"xvfb-run -a veldor [paths]\"";
 
-// The bundled demo study: `demo` beside the executable's folder, else the build's own copy.
+// The QT_QPA_PLATFORM value to start with, given its current value, XDG_SESSION_TYPE and the desktop's
+// name. On a Wayland session the other plugin stays as the fallback, so a missing Wayland plugin or an
+// unreachable compositor falls back to XWayland instead of aborting; GNOME keeps Qt's preference for
+// xcb. Any other explicit choice is kept; empty: Qt chooses.
+std::string qtPlatformChoice(std::string_view current, std::string_view sessionType,
+                             std::string_view desktop);
+
+// The bundled demo study: `demo` beside the executable's folder, the installed copy in
+// `<prefix>/share/veldor/demo`, else the build's own copy.
 std::filesystem::path demoStudyFolder(const std::filesystem::path& executableDir);
 
 // The whole program; returns the exit code.

@@ -29,4 +29,17 @@ std::filesystem::path ensureAppDataDir() {
     return std::filesystem::is_directory(dir, ec) ? dir : std::filesystem::path();
 }
 
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::filesystem::path installedShareDir(const std::filesystem::path& executableDir) {
+    if (executableDir.filename() != "bin") return {};
+    const std::filesystem::path share = executableDir.parent_path() / "share" / "veldor";
+    std::error_code ec;
+    return std::filesystem::is_directory(share, ec) ? share : std::filesystem::path();
+}
+
 } // namespace vel

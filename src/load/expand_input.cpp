@@ -119,6 +119,12 @@ void expandArchive(const std::filesystem::path& path, ExpandedInput& out) {
     expandOpenArchive(*zip, label, std::max<uint64_t>(fileSize, bytes.size()), out);
 }
 
+// A study disc's index: the files it names lie beside and below it, where the folder's walk finds them.
+bool isDiscIndex(const std::filesystem::path& input) {
+    const std::string name = input.filename().string();
+    return name.size() == 8 && endsWithIgnoringCase(name, "dicomdir");
+}
+
 void expandFolder(const std::filesystem::path& path, ExpandedInput& out) {
     FolderWalk walk;
     walk.budget = kFolderBudget;
@@ -157,6 +163,10 @@ void expandInput(const std::filesystem::path& input, ExpandedInput& out) {
         return;
     } else if (std::filesystem::is_directory(input, ec)) {
         expandFolder(input, out);
+        return;
+    } else if (isDiscIndex(input) && std::filesystem::is_regular_file(input, ec)) {
+        logf("loadFiles: DICOMDIR %s — читается его папка", text.c_str());
+        expandFolder(input.parent_path(), out);
         return;
     }
     out.items.push_back({text, input, {}});

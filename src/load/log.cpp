@@ -33,12 +33,6 @@ LogState& state() {
     return s;
 }
 
-std::filesystem::path executableFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 bool openStream(const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (!f) return false;
@@ -92,7 +86,12 @@ void openLogAt(const std::filesystem::path& firstChoice) {
     openStream(path);
 }
 
-void openLog() { openLogAt(executableFolder()); }
+std::filesystem::path firstLogFolder(const std::filesystem::path& executableDir) {
+    // An installed program never writes beside its executable, even when run as root.
+    return installedShareDir(executableDir).empty() ? executableDir : std::filesystem::path();
+}
+
+void openLog() { openLogAt(firstLogFolder(executableDir())); }
 
 void logf(const char* format, ...) {
     char buffer[kFormatBuffer];

@@ -8,12 +8,16 @@
 
 namespace vel {
 
-// Opens the log next to the executable, or in the application-data folder when that fails.
+// Opens the log in firstLogFolder(), or in the application-data folder when that fails.
 // Later calls do nothing while a log is open. Failures are silent: logging then stays off.
 void openLog();
 
-// As openLog, with `firstChoice` instead of the executable's folder.
+// As openLog, with `firstChoice` instead (empty: the application-data folder only).
 void openLogAt(const std::filesystem::path& firstChoice);
+
+// Where the log is tried first: the executable's folder in a build tree, none when the program is
+// installed (see installedShareDir), so the log goes to the application-data folder.
+std::filesystem::path firstLogFolder(const std::filesystem::path& executableDir);
 
 // Writes one line: "YYYY-MM-DD hh:mm:ss.mmm " + the message (cut to 1023 UTF-16 code units) + "\n".
 // Does nothing while no log is open.

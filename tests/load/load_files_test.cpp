@@ -150,6 +150,23 @@ TEST_F(LoadFilesTest, FolderTakesDicomByNameOrMagic) {
     EXPECT_EQ(stats.images, 3u);
 }
 
+TEST_F(LoadFilesTest, DiscIndexOpensTheStudyOfItsDisc) {
+    // The file manager hands over the index file itself; the images lie in folders below it.
+    const fs::path disc = home / "disc";
+    fs::create_directories(disc / "DICOM" / "ST1");
+    for (int i = 0; i < 3; ++i)
+        fs::copy_file(daikonSlices()[size_t(i)], disc / "DICOM" / "ST1" / ("IM" + std::to_string(i)));
+    for (const char* name : {"DICOMDIR", "dicomdir"}) {
+        SCOPED_TRACE(name);
+        fs::remove(disc / "DICOMDIR");
+        fs::remove(disc / "dicomdir");
+        writeBytes(disc / name, std::string_view("index"));
+        const vel::LoadStats stats = load({disc / name});
+        EXPECT_EQ(stats.items, 3u);
+        EXPECT_EQ(stats.images, 3u);
+    }
+}
+
 TEST_F(LoadFilesTest, NothingReadableWarnsAndKeepsTheSeries) {
     load({daikonVolume()});
     ASSERT_EQ(series.size(), 1u);

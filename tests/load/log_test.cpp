@@ -118,6 +118,30 @@ TEST_F(LogTest, FallsBackToTheApplicationDataFolder) {
     }
 }
 
+TEST_F(LogTest, InstalledProgramLogsOnlyToTheApplicationDataFolder) {
+    // <prefix>/bin with <prefix>/share/veldor is an installed copy; anything else is a build tree.
+    struct Case {
+        const char* name;
+        fs::path exeDir;
+        bool installed;
+    };
+    fs::create_directories(dir_ / "usr" / "bin");
+    fs::create_directories(dir_ / "usr" / "share" / "veldor");
+    fs::create_directories(dir_ / "build" / "bin");
+    fs::create_directories(dir_ / "other" / "tools");
+    fs::create_directories(dir_ / "other" / "share" / "veldor");
+    for (const Case& c :
+         {Case{"installed under a prefix", dir_ / "usr" / "bin", true},
+          Case{"build tree without share/veldor", dir_ / "build" / "bin", false},
+          Case{"share/veldor beside a folder not named bin", dir_ / "other" / "tools", false}}) {
+        SCOPED_TRACE(c.name);
+        vel::closeLog();
+        vel::openLogAt(vel::firstLogFolder(c.exeDir));
+        EXPECT_EQ(vel::logPath(), c.installed ? fallbackLog() : c.exeDir / "veldor.log");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "usr" / "bin" / "veldor.log"));
+}
+
 TEST_F(LogTest, StaysOffWithoutAnyFolder) {
     setenv("LOCALAPPDATA", (dir_ / "plainfile").c_str(), 1);
     writeFile(dir_ / "plainfile", 1, 'x');

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vel;
 
 TEST(CommandLine, SelftestFolderOnlyWhenNotAnOption) {
@@ -41,4 +43,36 @@ TEST(Startup, DemoStudyBesideTheExecutable) {
     std::filesystem::create_directories(root / "demo");
     EXPECT_EQ(demoStudyFolder(root / "bin"), root / "demo");
     std::filesystem::remove_all(root);
+}
+
+TEST(Startup, DemoStudyOfAnInstalledCopy) {
+    auto root =
+        std::filesystem::temp_directory_path() / ("veldor-demo-installed-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "usr" / "bin");
+    std::filesystem::create_directories(root / "usr" / "share" / "veldor" / "demo");
+    EXPECT_EQ(demoStudyFolder(root / "usr" / "bin"), root / "usr" / "share" / "veldor" / "demo");
+    std::filesystem::remove_all(root);
+}
+
+TEST(Startup, QtPlatformKeepsAFallbackOnWayland) {
+    struct Case {
+        const char* current;
+        const char* session;
+        const char* desktop;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"", "x11", "KDE:plasma", ""},                   // Qt's own choice
+        {"", "", "", ""},                                // nothing known: Qt's own choice
+        {"", "wayland", "KDE:plasma", "wayland;xcb"},    // native first, XWayland when that fails
+        {"", "wayland", "ubuntu:GNOME:", "xcb;wayland"}, // GNOME: Qt prefers xcb there
+        {"wayland", "", "", "wayland;xcb"},              // asked for, but not at any price
+        {"offscreen", "wayland", "KDE", "offscreen"},    // any other explicit choice stays
+        {"wayland;xcb", "wayland", "", "wayland;xcb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + "|" + c.session + "|" + c.desktop);
+        EXPECT_EQ(qtPlatformChoice(c.current, c.session, c.desktop), c.chosen);
+    }
 }
