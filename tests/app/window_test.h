@@ -16,6 +16,9 @@
 
 namespace testing_support {
 
+// What B says without a mask, in the Russian the tests start in.
+inline constexpr const char* kNoMaskStatus = "Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)";
+
 class LoadedWindowTest : public ::testing::Test {
   protected:
     // The watch's timer needs the application before the fixture is built.

@@ -1,5 +1,6 @@
 #include "app/features/mask_panes.h"
 
+#include "load/text_table.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "view/pane_geometry.h"
@@ -22,9 +23,11 @@ MaskCommandContext maskCommandContext(MainWindow& w, VolumeWindows& vw) {
                               [&w](const QString& text) { w.setStatusMessage(text); }};
 }
 
-QString maskCountStatus(VolumeWindows& vw) {
-    return QStringLiteral("Регион: %1 вокс.").arg(qulonglong(vw.volumeState().mask.count));
+QString maskCountText(uint64_t voxels) {
+    return QString::asprintf(lookupText("maskVoxels"), static_cast<unsigned long long>(voxels));
 }
+
+QString maskCountStatus(VolumeWindows& vw) { return maskCountText(vw.volumeState().mask.count); }
 
 MaskPaneInput::MaskPaneInput(MainWindow& window, VolumeWindows& windows)
     : window_(window), windows_(windows) {}
