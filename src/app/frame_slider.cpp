@@ -29,7 +29,9 @@ QColor withAlpha(QColor c, int alpha) {
     return c;
 }
 
-QString ofRange(int range) { return QStringLiteral("%1 %2").arg(QString::fromUtf8(lookupText("frameOf"))).arg(range); }
+QString ofRange(int range) {
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(lookupText("frameOf"))).arg(range);
+}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "app/selftest_mask.h"
 
-#include "app/features/mask_panes.h"
 #include "app/commands.h"
+#include "app/features/mask_panes.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"

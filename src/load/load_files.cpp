@@ -1,10 +1,10 @@
 #include "load/load_files.h"
 
-#include "load/text_table.h"
 #include "load/expand_input.h"
 #include "load/log.h"
 #include "load/parse_items.h"
 #include "load/recent.h"
+#include "load/text_table.h"
 
 namespace vel {
 

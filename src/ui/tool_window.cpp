@@ -99,7 +99,8 @@ void ToolWindow::resizeEvent(QResizeEvent* e) {
 // Labels of another length may turn the labelled toolbar compact or back: the window lays out anew.
 void ToolWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::LanguageChange || toolbar_->heightForWidth(width()) == toolbar_->height()) return;
+    if (e->type() != QEvent::LanguageChange || toolbar_->heightForWidth(width()) == toolbar_->height())
+        return;
     QResizeEvent again(size(), size());
     resizeEvent(&again);
 }

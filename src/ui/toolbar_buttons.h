@@ -9,11 +9,11 @@ namespace vel {
 // looked up each time they are drawn or measured so a language change shows at once.
 struct ToolbarButton {
     int id = 0;
-    const char* labelKey = "";   // under the icon in a labelled toolbar
+    const char* labelKey = ""; // under the icon in a labelled toolbar
     const char* tooltipKey = "";
-    bool menuOnly = false;    // any click opens the button's menu (kind M)
-    bool arrow = false;       // has a drop-down arrow part (kind A)
-    bool tool = false;        // pressed state follows the current tool (kind T)
+    bool menuOnly = false; // any click opens the button's menu (kind M)
+    bool arrow = false;    // has a drop-down arrow part (kind A)
+    bool tool = false;     // pressed state follows the current tool (kind T)
     int icon = 0;
     bool rightAligned = false; // kept at the right edge, never hidden (the full-screen button)
 

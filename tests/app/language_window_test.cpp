@@ -21,7 +21,9 @@ namespace {
 namespace cmd = vel::cmd;
 using testing_support::TextRecorder;
 
-bool hasCyrillic(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))); }
+bool hasCyrillic(const QString& text) {
+    return text.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}")));
+}
 
 // Every text a widget and its children draw.
 QStringList drawnTexts(QWidget& widget) {
@@ -58,11 +60,18 @@ TEST_F(LanguageWindowTest, TheLanguageCommandRelabelsTheMainWindow) {
         QString status;
     };
     for (const Case& c : {
-             Case{1, {"Open", "Layout", "Measure", "Help", "%1 series"}, "Open — Ctrl+O", "Interface language: en"},
-             Case{3, {"Öffnen", "Anordnung", "Messen", "Hilfe", "%1 Serien"}, "Öffnen — Ctrl+O",
+             Case{1,
+                  {"Open", "Layout", "Measure", "Help", "%1 series"},
+                  "Open — Ctrl+O",
+                  "Interface language: en"},
+             Case{3,
+                  {"Öffnen", "Anordnung", "Messen", "Hilfe", "%1 Serien"},
+                  "Öffnen — Ctrl+O",
                   "Interface language: de"},
              Case{9, {"打开", "布局", "测量", "帮助", "%1 个序列"}, "打开 — Ctrl+O", "界面语言: zh"},
-             Case{0, {"Открыть", "Раскладка", "Измерения", "Справка", "%1 сер."}, "Открыть — Ctrl+O",
+             Case{0,
+                  {"Открыть", "Раскладка", "Измерения", "Справка", "%1 сер."},
+                  "Открыть — Ctrl+O",
                   "Язык интерфейса: ru"},
          }) {
         SCOPED_TRACE(c.language);
@@ -97,7 +106,8 @@ TEST_F(LanguageWindowTest, AnOpenPacsDialogFollowsTheLanguage) {
     EXPECT_EQ(dialog->mainStatus(), QString::fromUtf8(vel::lookupText("pacsHint")));
     EXPECT_NE(dialog->mainStatus(), "Check the connection, then press Search");
     const QStringList german = drawnTexts(*dialog);
-    EXPECT_TRUE(german.contains(QString::fromUtf8(vel::lookupText("pacsPatient")))) << german.join(" | ").toStdString();
+    EXPECT_TRUE(german.contains(QString::fromUtf8(vel::lookupText("pacsPatient"))))
+        << german.join(" | ").toStdString();
     for (const QString& t : german) EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
     dialog->close();
     QApplication::processEvents();

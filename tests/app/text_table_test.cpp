@@ -76,10 +76,10 @@ TEST(TextTable, PlaceholderRowsCarryTheirConversions) {
         const char* key;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{"stPressed", {"%s"}}, Case{"pacsFound", {"%u"}},
-                          Case{"dlReadingFiles", {"%ld", "%ld"}}, Case{"stlDone", {"%u", "%s"}},
-                          Case{"pacsProgress", {"%d", "%d"}}, Case{"cdReadingCount", {"%ld"}},
-                          Case{"frameStatus", {"%s", "%u", "%u", "%d", "%zu"}}, Case{"maskVoxels", {"%llu"}}}) {
+    for (const Case& c :
+         {Case{"stPressed", {"%s"}}, Case{"pacsFound", {"%u"}}, Case{"dlReadingFiles", {"%ld", "%ld"}},
+          Case{"stlDone", {"%u", "%s"}}, Case{"pacsProgress", {"%d", "%d"}}, Case{"cdReadingCount", {"%ld"}},
+          Case{"frameStatus", {"%s", "%u", "%u", "%d", "%zu"}}, Case{"maskVoxels", {"%llu"}}}) {
         SCOPED_TRACE(c.key);
         LanguageGuard guard;
         vel::selectLanguage(1);

@@ -268,7 +268,8 @@ TEST(ToolbarLanguages, EveryLabelFitsInEveryLanguage) {
                     EXPECT_STRNE(b.label(), "") << b.labelKey;
                     EXPECT_STRNE(b.tooltip(), "") << b.tooltipKey;
                     if (layout.labelled && layout.visible[i])
-                        EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(b.label())), layout.rects[i].width())
+                        EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(b.label())),
+                                  layout.rects[i].width())
                             << b.label();
                 }
             }

@@ -16,7 +16,8 @@
 
 namespace testing_support {
 
-// What B says without a mask, in the Russian the tests start in.
+// What B says without a mask: the mask editing's own text, Russian in every language until it
+// joins the text table.
 inline constexpr const char* kNoMaskStatus = "Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)";
 
 class LoadedWindowTest : public ::testing::Test {

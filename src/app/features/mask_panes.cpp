@@ -1,8 +1,8 @@
 #include "app/features/mask_panes.h"
 
-#include "load/text_table.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
+#include "load/text_table.h"
 #include "view/pane_geometry.h"
 #include "view/panes.h"
 

@@ -116,7 +116,7 @@ class PacsDialog final : public QWidget {
     QString mainText_, echoText_;
     int mainKind_ = kNeutral, echoKind_ = kNeutral;
     const char* mainKey_ = nullptr; // the key of mainText_ while it is a plain table text
-    int hoverButton_ = -1; // 0 check, 1 search, 2 download, 3 close
+    int hoverButton_ = -1;          // 0 check, 1 search, 2 download, 3 close
     std::shared_ptr<PacsChannel> channel_;
 };
 

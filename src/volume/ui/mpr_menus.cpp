@@ -45,8 +45,7 @@ const std::vector<ToolbarButton>& toolbarButtons() {
         {},
         {kWindowButton, "window", "tbMprWindowTip", true, false, false, iconWindow},
         {kMeasureButton, "tbMeasure", "tbMprMeasureTip", true, false, false, iconMeasure},
-        {kSegmentButton, "tbSegment", "tbSegmentTip", true, false, false,
-         iconEraser},
+        {kSegmentButton, "tbSegment", "tbSegmentTip", true, false, false, iconEraser},
         {kScreenButton, "tbScreen", "fullscreen2", false, false, false, iconScreen, true},
     };
     return table;
