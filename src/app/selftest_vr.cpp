@@ -167,13 +167,11 @@ void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
     });
     w.runCommand(vr::kQuality);
     const RenderSettings& now = w.settings().render;
-    check("3D: settings window " quality and palette " opens from the settings menu", shown,
-          "no modal window of that title");
-    check("3D: " quality and palette ": quality changes the frame", qualityChanged,
-          "the frame stayed the same");
-    check("3D: " quality and palette ": palette changes the frame", paletteChanged,
-          "the frame stayed the same");
-    check("3D: " quality and palette ": Esc restores the settings",
+    check("3D: settings window \"quality and palette\" opens from the settings menu", shown,
+          "no titled settings window");
+    check("3D: quality and palette: quality changes the frame", qualityChanged, "the frame stayed the same");
+    check("3D: quality and palette: palette changes the frame", paletteChanged, "the frame stayed the same");
+    check("3D: quality and palette: Esc restores the settings",
           now.preset == saved.preset && now.stepScale == saved.stepScale &&
               now.custom.base == saved.custom.base && fullFrame(w) == before,
           "preset " + std::to_string(now.preset));

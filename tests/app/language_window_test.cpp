@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(LanguageWindowTest, TheLanguageCommandRelabelsTheMainWindow) {
              Case{3,
                   {"Öffnen", "Anordnung", "Messen", "Hilfe", "%1 Serien"},
                   "Öffnen — Ctrl+O",
-                  "Interface language: de"},
+                  "Sprache der Oberfläche: de"},
              Case{9, {"打开", "布局", "测量", "帮助", "%1 个序列"}, "打开 — Ctrl+O", "界面语言: zh"},
              Case{0,
                   {"Открыть", "Раскладка", "Измерения", "Справка", "%1 сер."},
@@ -79,38 +80,45 @@ TEST_F(LanguageWindowTest, TheLanguageCommandRelabelsTheMainWindow) {
         EXPECT_EQ(vel::language(), c.language);
         const QStringList texts = drawnTexts(*window_);
         for (QString word : c.shown) {
-            word = word.arg(window_->viewer().series.size());
+            if (word.contains("%1")) word = word.arg(window_->viewer().series.size());
             EXPECT_TRUE(texts.contains(word)) << word.toStdString();
         }
         if (c.language != 0) {
             for (const QString& t : texts) EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
         }
         EXPECT_EQ(tooltipAt(cmd::kOpen), c.openTip);
-        EXPECT_EQ(window_->statusState().message, c.status);
+        EXPECT_EQ(window_->statusState().message.toStdString(), c.status.toStdString());
         EXPECT_TRUE(toolbar().currentLayout().labelled);
     }
 }
 
 TEST_F(LanguageWindowTest, AnOpenPacsDialogFollowsTheLanguage) {
     watch_.stop(); // the dialog stays open while the language changes
+    QString englishHint, germanHint;
+    QStringList english, german;
+    bool seen = false;
+    // The command runs the dialog in a loop of its own: the checks run inside it.
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "veldor_pacsdlg" || !w->isVisible()) continue;
+            auto* dialog = static_cast<vel::PacsDialog*>(w);
+            seen = true;
+            englishHint = dialog->mainStatus();
+            english = drawnTexts(*dialog);
+            choose(3);
+            germanHint = dialog->mainStatus();
+            german = drawnTexts(*dialog);
+            dialog->close();
+        }
+    });
     run(cmd::kPacs);
-    QApplication::processEvents();
-    vel::PacsDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "veldor_pacsdlg" && w->isVisible()) dialog = static_cast<vel::PacsDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->mainStatus(), "Check the connection, then press Search");
-    EXPECT_TRUE(drawnTexts(*dialog).contains("Host"));
-
-    choose(3);
-    EXPECT_EQ(dialog->mainStatus(), QString::fromUtf8(vel::lookupText("pacsHint")));
-    EXPECT_NE(dialog->mainStatus(), "Check the connection, then press Search");
-    const QStringList german = drawnTexts(*dialog);
-    EXPECT_TRUE(german.contains(QString::fromUtf8(vel::lookupText("pacsPatient"))))
-        << german.join(" | ").toStdString();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(englishHint, "Check the connection, then press Search");
+    EXPECT_TRUE(english.contains("Patient name")) << english.join(" | ").toStdString();
+    EXPECT_EQ(germanHint, "Verbindung prüfen, dann „Suchen“ drücken");
+    EXPECT_TRUE(german.contains("Patientenname")) << german.join(" | ").toStdString();
+    EXPECT_TRUE(german.contains(germanHint));
     for (const QString& t : german) EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
-    dialog->close();
-    QApplication::processEvents();
 }
 
 } // namespace
