@@ -563,7 +563,7 @@ TEST_F(CommandsWindowTest, SyncButtonAndSyncSeriesDifferWhenSomeFlagsAreOn) {
 
 TEST_F(CommandsWindowTest, ToolbarCommandsReportTheirButtonInTheLanguageInForce) {
     vel::runCommand(window_->dispatcher(), 41013);
-    EXPECT_EQ(window_->statusState().message.toStdString(), "Pressed: Масштаб");
+    EXPECT_EQ(window_->statusState().message.toStdString(), "Pressed: Zoom");
     vel::selectLanguage(0);
     vel::runCommand(window_->dispatcher(), 41016);
     EXPECT_EQ(window_->statusState().message.toStdString(), "Нажато: Кино");
