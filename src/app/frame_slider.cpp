@@ -1,5 +1,6 @@
 #include "app/frame_slider.h"
 
+#include "load/text_table.h"
 #include "ui/fonts.h"
 #include "ui/toolbar_icons.h"
 
@@ -28,7 +29,9 @@ QColor withAlpha(QColor c, int alpha) {
     return c;
 }
 
-QString ofRange(int range) { return QStringLiteral("из %1").arg(range); }
+QString ofRange(int range) {
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(lookupText("frameOf"))).arg(range);
+}
 
 } // namespace
 

@@ -14,11 +14,6 @@ struct KeyPress {
     bool ctrl = false, alt = false, shift = false;
 };
 
-// Status texts of the B key.
-inline constexpr const char* kNoMaskStatus = "Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)";
-inline constexpr const char* kMaskEditOnStatus = "Правка маски: ЛКМ рисует кисть, повторная B — выключить";
-inline constexpr const char* kMaskEditOffStatus = "Правка маски выключена";
-
 // The command the key runs; 0 when it runs none.
 int commandForKey(const CommandTable& table, const KeyPress& press);
 

@@ -6,11 +6,11 @@
 namespace vel {
 namespace {
 
-ToolbarButton button(int id, const char* label, const char* tooltip, const char* kind, int icon) {
+ToolbarButton button(int id, const char* labelKey, const char* tooltipKey, const char* kind, int icon) {
     ToolbarButton b;
     b.id = id;
-    b.label = label;
-    b.tooltip = tooltip;
+    b.labelKey = labelKey;
+    b.tooltipKey = tooltipKey;
     b.icon = icon;
     for (const char* k = kind; *k; ++k) {
         b.menuOnly |= *k == 'M';
@@ -27,34 +27,34 @@ const ToolbarButton kSeparator{};
 const std::vector<ToolbarButton>& mainToolbarButtons() {
     static const std::vector<ToolbarButton> buttons = [] {
         std::vector<ToolbarButton> b = {
-            button(41001, "Меню", "Меню — импорт в базу, выход", "MA", iconMenu),
-            button(41002, "Открыть", "Открыть — Ctrl+O", "A", iconOpen),
-            button(41030, "CD/DVD", "Открыть CD/DVD", "", iconDisc),
-            button(41003, "По ссылке", "Загрузка по ссылке — Ctrl+U", "", iconLink),
-            button(41004, "PACS", "Поиск в PACS — Ctrl+F", "A", iconPacs),
-            button(41005, "Экспорт", "Экспорт — Ctrl+E", "A", iconExport),
-            button(41006, "Печать", "Печать — Ctrl+P", "A", iconPrint),
+            button(41001, "tbMenu", "tbMenuTip", "MA", iconMenu),
+            button(41002, "open", "tbOpenTip", "A", iconOpen),
+            button(41030, "tbCd", "tbCdTip", "", iconDisc),
+            button(41003, "tbLink", "tbLinkTip", "", iconLink),
+            button(41004, "pacs", "tbPacsTip", "A", iconPacs),
+            button(41005, "stlGo", "tbExportTip", "A", iconExport),
+            button(41006, "tbPrint", "tbPrintTip", "A", iconPrint),
             kSeparator,
-            button(41007, "Раскладка", "Раскладка — несколько серий, F4", "A", iconLayout),
-            button(41008, "Синхр.", "Синхронизация серий — F5", "A", iconSync),
-            button(41009, "Аннотации", "Аннотации — F12", "A", iconAnnotations),
+            button(41007, "layout", "tbLayoutTip", "A", iconLayout),
+            button(41008, "tbSync", "tbSyncTip", "A", iconSync),
+            button(41009, "annotLbl", "tbAnnotTip", "A", iconAnnotations),
             kSeparator,
-            button(41010, "Кадры", "Кадры: сортировка и навигация", "A", iconFrames),
-            button(41011, "Окно", "Окно W/L — пресеты 0–7", "AT", iconWindow),
-            button(41012, "Сдвиг", "Сдвиг изображения — M", "T", iconPan),
-            button(41013, "Масштаб", "Масштаб — Ctrl+0 / Ctrl++", "AT", iconZoom),
-            button(41014, "Измерения", "Измерения — длина L", "AT", iconMeasure),
+            button(41010, "frameTitle", "tbFramesTip", "A", iconFrames),
+            button(41011, "window", "tbWindowTip", "AT", iconWindow),
+            button(41012, "tPan", "tbPanTip", "T", iconPan),
+            button(41013, "tZoom", "tbZoomTip", "AT", iconZoom),
+            button(41014, "tbMeasure", "tbMeasureTip", "AT", iconMeasure),
             kSeparator,
-            button(41015, "Поворот", "Поворот и отражение", "A", iconRotate),
-            button(41016, "Кино", "Кино — Пробел", "", iconCine),
-            button(41017, "MPR", "Мультипланарные реконструкции — клавиши 1–3", "A", iconMpr),
-            button(41040, "Прицел", "Перекрестие MPR — X", "", iconCrosshair),
-            button(41018, "3D", "Объёмный рендеринг — F3", "", icon3d),
-            button(41019, "Слияние", "Слияние — Ctrl+Alt+F", "", iconFusion),
-            button(41020, "Вычитание", "Вычитание — /", "", iconSubtract),
+            button(41015, "tbRotate", "tbRotateTip", "A", iconRotate),
+            button(41016, "cine", "tbCineTip", "", iconCine),
+            button(41017, "mpr", "tbMprTip", "A", iconMpr),
+            button(41040, "tbCrosshair", "tbCrossTip", "", iconCrosshair),
+            button(41018, "vr", "tbVrTip", "", icon3d),
+            button(41019, "tbFusion", "tbFusionTip", "", iconFusion),
+            button(41020, "tbSubtract", "tbSubtractTip", "", iconSubtract),
             kSeparator,
-            button(41021, "Справка", "Справка — F1", "MA", iconHelp),
-            button(41022, "Экран", "Полноэкранный режим — F", "", iconScreen),
+            button(41021, "help", "tbHelpTip", "MA", iconHelp),
+            button(41022, "tbScreen", "tbScreenTip", "", iconScreen),
         };
         b.back().rightAligned = true;
         return b;

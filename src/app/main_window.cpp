@@ -167,6 +167,16 @@ void MainWindow::relayout() {
 
 void MainWindow::resizeEvent(QResizeEvent*) { relayout(); }
 
+// Another language: the toolbar's labels may take another height, and the status line's message,
+// written in the old language, gives way to the language now chosen. The rest is looked up at paint.
+void MainWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LanguageChange) return;
+    setStatusMessage(QStringLiteral("%1: %2").arg(QString::fromUtf8(lookupText("langMenu")),
+                                                  QString::fromUtf8(languageCodes()[size_t(language())])));
+    relayout();
+}
+
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), style_.window);

@@ -141,7 +141,7 @@ Menu mprMenu(const CommandTable& t) {
         return item;
     };
     MenuItem windows = rowItem(t, cmd::kMprThreePlanes, "4");
-    windows.text = "4 MPR — три проекции";
+    windows.text = std::string("4 MPR — ") + lookupText("mpr3Planes");
     return {plane(cmd::kAcquired, "1", "mprAxi"), plane(cmd::kSagittal, "2", "mprSag"),
             plane(cmd::kCoronal, "3", "mprCor"), windows};
 }

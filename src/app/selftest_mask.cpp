@@ -1,6 +1,7 @@
 #include "app/selftest_mask.h"
 
 #include "app/commands.h"
+#include "app/features/mask_panes.h"
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
@@ -130,7 +131,7 @@ class MaskSelfTest {
                std::to_string(s_.brush.brushRadius));
         leftClick(vp, centre);
         const uint64_t painted = s_.mask.count;
-        const std::string counted = "Регион: " + std::to_string(painted) + " вокс.";
+        const std::string counted = maskCountText(painted).toStdString();
         check_("mask: brush paints under the pointer in a pane", painted > 0, voxels(painted));
         check_("mask: the status line counts the mask", w_.statusState().message.toStdString() == counted,
                w_.statusState().message.toStdString());

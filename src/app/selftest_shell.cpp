@@ -82,7 +82,7 @@ void themes(const Dispatcher& h, const SelfTestCheck& check) {
     const auto stored = storedUiSetting("theme");
     for (int t = 0; t < kThemeCount; ++t) {
         runCommand(h, cmd::kThemeFirst + t);
-        check(std::string("theme ") + themeAt(t).name, currentThemeIndex() == t, "not applied");
+        check(std::string("theme ") + themeAt(t).nameKey, currentThemeIndex() == t, "not applied");
     }
     chooseTheme(original);
     restoreUiSetting("theme", stored);

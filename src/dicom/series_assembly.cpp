@@ -2,6 +2,7 @@
 #include "dicom/charset.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <numeric>
 #include <string>
@@ -114,7 +115,17 @@ int32_t largestSeries(const SeriesList& list) {
     return best;
 }
 
-SeriesList assembleSeries(std::vector<DicomImage> images) {
+namespace {
+
+std::string numberedName(const char* format, size_t number) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, int(number));
+    return text;
+}
+
+} // namespace
+
+SeriesList assembleSeries(std::vector<DicomImage> images, const char* unnamedFormat) {
     SeriesList list;
     std::map<std::string, size_t> indexOfUid;
     for (DicomImage& image : images) {
@@ -124,7 +135,7 @@ SeriesList assembleSeries(std::vector<DicomImage> images) {
             // Names are shown as UTF-8, so the description is converted from its character set here.
             s.name = !image.seriesDescription.empty()
                          ? dicomTextToUtf8(image.seriesDescription, image.specificCharacterSet)
-                         : "Серия " + std::to_string(list.size());
+                         : numberedName(unnamedFormat, list.size());
         }
         list[it->second].images.push_back(std::move(image));
     }

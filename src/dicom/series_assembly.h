@@ -19,9 +19,10 @@ struct SeriesSortSettings {
 };
 
 // Groups `images` (given in item order) into series: by byte-identical seriesUid in order of first
-// occurrence, named after the first image's Series Description or "Серия N", images ordered by
+// occurrence, named after the first image's Series Description or, without one, `unnamedFormat`
+// (UTF-8, one %d: the series' number from 1) in the interface language, images ordered by
 // (instanceNumber, positionKey). What the viewer does with the list is its own affair.
-SeriesList assembleSeries(std::vector<DicomImage> images);
+SeriesList assembleSeries(std::vector<DicomImage> images, const char* unnamedFormat);
 
 // Reorders `list` by the settings' key, taken from each series' first image, with a stable sort.
 // Returns the new order (newOrder[newIndex] = oldIndex); empty, and nothing changed, with fewer

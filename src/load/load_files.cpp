@@ -4,6 +4,7 @@
 #include "load/log.h"
 #include "load/parse_items.h"
 #include "load/recent.h"
+#include "load/text_table.h"
 
 namespace vel {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr size_t kLoggedInputs = 8;
 constexpr size_t kLoggedFailures = 30;
-constexpr const char* kNothingReadable = "Не найдено ни одного читаемого DICOM-файла";
 
 template <typename F, typename... A> void call(const F& f, A&&... args) {
     if (f) f(std::forward<A>(args)...);
@@ -79,11 +79,11 @@ LoadResult loadFiles(const std::vector<std::filesystem::path>& paths, const Load
     logOutcome(items, parsed, stats.images, stats.failed);
 
     if (images.empty()) {
-        logf("loadFiles: читаемых 0 — «%s»", kNothingReadable);
-        call(ui.warn, std::string(kNothingReadable) + ".\n\n" + pathText(logPath()));
+        logf("loadFiles: читаемых 0 — «Не найдено ни одного читаемого DICOM-файла»");
+        call(ui.warn, std::string(lookupText("noReadableDicom")) + ".\n\n" + pathText(logPath()));
         return result;
     }
-    result.series = assembleSeries(std::move(images));
+    result.series = assembleSeries(std::move(images), lookupText("seriesNumbered"));
     stats.series = uint32_t(result.series.size());
     logf("loadFiles: готово — %u снимков, %u серий", unsigned(stats.images), unsigned(stats.series));
     return result;

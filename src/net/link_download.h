@@ -13,14 +13,12 @@
 
 namespace vel {
 
-// Texts the user sees.
-inline constexpr const char* kLinkNoFileId = "В ссылке не найден идентификатор файла";
-inline constexpr const char* kLinkNotPublic = "Ссылка не публичная или недоступна";
-inline constexpr const char* kLinkFailed = "Не удалось скачать файл по ссылке";
-inline constexpr const char* kLinkHtmlPage =
-    "Сайт вернул страницу вместо файла. Проверьте, что ссылка публичная "
-    "(«Поделиться → Все, у кого есть ссылка»).";
-inline constexpr const char* kLinkNotDicom = "Скачанный файл не является ZIP-архивом или DICOM";
+// Text table keys of the messages the user sees.
+inline constexpr const char* kLinkNoFileId = "linkNoFileId";
+inline constexpr const char* kLinkNotPublic = "linkNotPublic";
+inline constexpr const char* kLinkFailed = "linkDlFailed";
+inline constexpr const char* kLinkHtmlPage = "linkHtmlPage";
+inline constexpr const char* kLinkNotDicom = "linkNotDicom";
 inline constexpr const char* kDebugFileName = "dl_debug.txt";
 
 // Set by Cancel or Esc, read by the worker; cleared when a download starts.
@@ -61,7 +59,7 @@ void linkWorker(LinkJob& job, const LinkProgress& progress, const std::function<
 // Appends "\r\n--- <ms since start-up> ---\r\n" + downloadLog() + "\r\n" to folder/dl_debug.txt.
 void appendDebugFile(const std::filesystem::path& folder);
 
-// The message for a job that ended with status < 0 and was not cancelled.
+// The text table key of the message for a job that ended with status < 0 and was not cancelled.
 const char* linkFailureText(const LinkJob& job);
 
 enum class DownloadedFile { Folder, Dicom, HtmlPage, Unknown };

@@ -186,7 +186,7 @@ void smartFillWorker(const OrderJob& job, uint64_t maskLimit, const OrderHooks& 
         }
         if (poll == Poll::TooLarge) {
             removeFile(file);
-            return fail(hooks, "ответ сервера больше маски серии");
+            return fail(hooks, text("orderTooLarge"));
         }
         if (poll == Poll::Answer && status == 200) {
             maskFile = file;

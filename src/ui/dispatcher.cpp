@@ -28,7 +28,7 @@ void showPressedStatus(Shell& shell, const std::vector<ToolbarButton>& buttons, 
     for (const ToolbarButton& b : buttons) {
         if (b.id != buttonId) continue;
         char text[512];
-        std::snprintf(text, sizeof text, lookupText("stPressed"), b.label);
+        std::snprintf(text, sizeof text, lookupText("stPressed"), b.label());
         setStatusText(shell, text);
         return;
     }

@@ -37,7 +37,7 @@ SaveOutcome saveTo(QWidget* owner, const QImage& image, const QString& defaultNa
 bool writeImageFile(const QImage& image, const std::filesystem::path& path, ExportFormat format,
                     std::string& error) {
     if (image.isNull()) {
-        error = "пустое изображение";
+        error = lookupText("imgEmpty");
         return false;
     }
     QSaveFile file(toQString(path));
@@ -74,7 +74,7 @@ std::optional<std::filesystem::path> chooseSavePath(QWidget* owner, const QStrin
 }
 
 SaveOutcome exportViewport(QWidget* owner, const QImage& frame, ExportFormat format) {
-    if (frame.isNull()) return {false, saveFailureText({}, "нет изображения")};
+    if (frame.isNull()) return {false, saveFailureText({}, lookupText("imgNone"))};
     const QString name =
         format == ExportFormat::png ? QStringLiteral("VELDOR.png") : QStringLiteral("VELDOR.jpg");
     return saveTo(owner, frame, name, format);

@@ -19,7 +19,7 @@ inline constexpr int kThemeCount = 7;
 // One fixed theme: colours c0…c17 as 0xAARRGGBB, then the sizes of the shell's controls
 // in pixels at 96 DPI (Qt's logical pixels).
 struct Theme {
-    const char* name; // UTF-8, shown as is in the theme menus
+    const char* nameKey; // text table key of the name shown in the theme menus
     int id;
     bool light;
     std::array<uint32_t, 18> c;

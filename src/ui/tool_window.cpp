@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -93,6 +94,15 @@ void ToolWindow::toggleFullScreen() {
 void ToolWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     toolbar_->setGeometry(0, 0, width(), toolbar_->heightForWidth(width()));
+}
+
+// Labels of another length may turn the labelled toolbar compact or back: the window lays out anew.
+void ToolWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LanguageChange || toolbar_->heightForWidth(width()) == toolbar_->height())
+        return;
+    QResizeEvent again(size(), size());
+    resizeEvent(&again);
 }
 
 void ToolWindow::dragEnterEvent(QDragEnterEvent* e) {

@@ -59,6 +59,7 @@ class ToolWindow : public QWidget {
     virtual void statusChanged() { update(); }
 
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 

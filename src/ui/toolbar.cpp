@@ -110,9 +110,14 @@ bool Toolbar::event(QEvent* e) {
     palette.setColor(QPalette::ToolTipBase, roleColor(*theme_, cPanel));
     palette.setColor(QPalette::ToolTipText, roleColor(*theme_, cText));
     QToolTip::setPalette(palette);
-    QToolTip::showText(help->globalPos(), QString::fromUtf8(buttons_[entry].tooltip), this,
+    QToolTip::showText(help->globalPos(), QString::fromUtf8(buttons_[entry].tooltip()), this,
                        layout_.rects[entry]);
     return true;
+}
+
+void Toolbar::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) relayout();
+    QWidget::changeEvent(e);
 }
 
 void Toolbar::resizeEvent(QResizeEvent*) { relayout(); }
@@ -246,7 +251,7 @@ void Toolbar::paintButton(QPainter& p, int entry) const {
         p.setFont(labelFont());
         p.setPen(lit ? ink : roleColor(t, cDimText));
         p.drawText(QRectF(r.x(), iconBox.bottom() + 3, r.width(), 15), Qt::AlignCenter,
-                   QString::fromUtf8(b.label));
+                   QString::fromUtf8(b.label()));
     }
 }
 

@@ -45,6 +45,8 @@ class Toolbar : public QWidget {
 
   protected:
     bool event(QEvent* e) override;
+    // Labelled buttons take their label's width, so another language lays the bar out anew.
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -14,7 +14,7 @@ constexpr int kMinLabelled = 54;
 
 int buttonWidth(const ToolbarButton& b, const Theme& theme, bool labelled,
                 const std::function<int(const char*)>& labelWidth) {
-    if (labelled) return std::max(labelWidth(b.label) + 10, kMinLabelled);
+    if (labelled) return std::max(labelWidth(b.label()) + 10, kMinLabelled);
     return theme.iconButton + (b.arrow ? kArrowExtra : 0);
 }
 

@@ -1,5 +1,6 @@
 #include "view/measure_drawing.h"
 
+#include "load/text_table.h"
 #include "view/measure_results.h"
 
 #include <QPainter>
@@ -18,7 +19,7 @@ constexpr double kArrowBarbRad = 0.4;
 constexpr double kCrossPx = 8.0;
 
 QString areaLabel(const MeasureRecord& rec) {
-    return QString::asprintf("%.1f мм²  ·  μ %.1f HU", rec.value, rec.value2);
+    return QString::asprintf(lookupText("measArea"), rec.value, rec.value2);
 }
 
 QPointF screenPoint(const PaneTarget& pane, double ix, double iy) {
@@ -170,7 +171,7 @@ QString measureLabel(const MeasureRecord& rec) {
     case toolLength:
     case toolFreehand:
     case toolOpenPolygon:
-        return QString::asprintf("%.1f мм", rec.value);
+        return QString::asprintf(lookupText("measMm"), rec.value);
     case toolAngle:
     case toolCobb:
         return QString::asprintf("%.1f°", rec.value);
@@ -181,7 +182,7 @@ QString measureLabel(const MeasureRecord& rec) {
     case toolProbe:
         return QString::asprintf("%.1f HU", rec.value);
     case toolDeviation:
-        return QString::asprintf("откл. %.1f мм", rec.value);
+        return QString::asprintf(lookupText("measDev"), rec.value);
     case toolArrow:
     case toolText:
     case toolCursor3d:

@@ -1,5 +1,6 @@
 #include "view/measure_editor.h"
 
+#include "load/text_table.h"
 #include "view/measure_results.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ bool MeasureEditor::press(const PaneTarget& pane, double ix, double iy, double s
         const double v = valueUnderPixel(*pane.image, ix, iy);
         current_.value = v;
         if (tool_ == toolCursor3d)
-            setLabel(current_, formatted("%.1f; %.1f мм · %.1f HU", ix * pane.image->pixelSpacingX,
+            setLabel(current_, formatted(lookupText("measCursor"), ix * pane.image->pixelSpacingX,
                                          iy * pane.image->pixelSpacingY, v));
         records_.push_back(current_);
         pending_ = false;
@@ -130,7 +131,7 @@ void MeasureEditor::finishLine(const PaneTarget& pane, double ix, double iy) {
     pending_ = false;
     current_.value = pathLengthMm(*pane.image, current_);
     if (current_.value < kMinLengthMm) return;
-    if (current_.type == toolArrow) setLabel(current_, formatted("%.1f мм", current_.value));
+    if (current_.type == toolArrow) setLabel(current_, formatted(lookupText("measMm"), current_.value));
     records_.push_back(current_);
 }
 

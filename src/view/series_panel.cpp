@@ -1,5 +1,6 @@
 #include "view/series_panel.h"
 
+#include "load/text_table.h"
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -39,7 +40,8 @@ void paintHeaderCards(QPainter& p, const Viewer& v, const ShellStyle& style, con
                Qt::AlignLeft | Qt::AlignBottom);
         p.setFont(style.ui12);
         p.setPen(style.dimText);
-        QString sub = i == 0 ? QString::fromStdString(subline) : QString("%1 сер.").arg(v.series.size());
+        QString sub = i == 0 ? QString::fromStdString(subline)
+                             : QString::asprintf(lookupText("seriesCount"), v.series.size());
         elided(p, below, sub, Qt::AlignLeft | Qt::AlignTop);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dicom/charset.h"
 #include "load/log.h"
+#include "load/text_table.h"
 #include "view/thumbnail.h"
 
 #include <cstdio>
@@ -48,8 +49,13 @@ std::string seriesLabel(const Viewer& v, int32_t series) {
     if (series < 0 || size_t(series) >= v.series.size()) return {};
     const Series& s = v.series[size_t(series)];
     std::string name(cutToUtf16Units(s.name, kLabelUnits));
-    if (name.empty()) name = "Серия " + std::to_string(series + 1);
-    return name + " · " + std::to_string(s.images.size()) + " кадр.";
+    char text[256];
+    if (name.empty()) {
+        std::snprintf(text, sizeof text, lookupText("seriesNumbered"), int(series + 1));
+        name = text;
+    }
+    std::snprintf(text, sizeof text, lookupText("seriesFrames"), name.c_str(), s.images.size());
+    return text;
 }
 
 void patientLabel(const Viewer& v, std::string& name, std::string& subline) {
@@ -68,8 +74,9 @@ std::string studyLabel(const Viewer& v) {
     if (s < 0) return {};
     std::string name(cutToUtf16Units(v.series[size_t(s)].name, kStudyUnits));
     if (!name.empty()) return name;
-    return trimmed(v.series[size_t(s)].images[0].modality) + " · " + std::to_string(v.series.size()) +
-           " сер.";
+    char count[64];
+    std::snprintf(count, sizeof count, lookupText("seriesCount"), v.series.size());
+    return trimmed(v.series[size_t(s)].images[0].modality) + " · " + count;
 }
 
 std::string frameLabel(const Viewer& v) {
@@ -77,7 +84,7 @@ std::string frameLabel(const Viewer& v) {
     if (!img) return {};
     int32_t s = v.view.paneSeries[size_t(v.view.activePane)];
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s · %u×%u · кадр %d/%zu", trimmed(img->modality).c_str(), img->columns,
+    std::snprintf(buf, sizeof buf, lookupText("frameStatus"), trimmed(img->modality).c_str(), img->columns,
                   img->rows, effectiveFrame(v.view, v.series, v.view.activePane) + 1,
                   v.series[size_t(s)].images.size());
     return buf;

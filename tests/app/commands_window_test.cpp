@@ -235,11 +235,11 @@ std::map<int, Case> expectations() {
     const auto step = [](int delta) { return view([delta](V v, L l) { vel::stepFrame(v, l, delta); }); };
     const auto window = [](float c, float w) { return view([c, w](V v, L) { vel::setWindow(v, c, w); }); };
     // Opening.
-    e[cmd::kOpen] = {all({opened("open files"), pressed("Открыть")})};
+    e[cmd::kOpen] = {all({opened("open files"), pressed("Open")})};
     e[cmd::kOpenFiles] = {opened("open files")};
     e[cmd::kOpenZip] = {opened("open files")};
     e[cmd::kOpenFolder] = {opened("open folder")};
-    e[cmd::kLink] = {all({opened("veldor_input"), pressed("По ссылке")})};
+    e[cmd::kLink] = {all({opened("veldor_input"), pressed("By link")})};
     e[cmd::kRecentFirst] = {[](const Seen& s) {
                                 ASSERT_EQ(vel::loadRecent().size(), 1u);
                                 EXPECT_EQ(s.after.view.currentFrame, 0);
@@ -252,10 +252,10 @@ std::map<int, Case> expectations() {
     e[cmd::kHelpWindow] = {opened("veldor_dlg: " + std::string(vel::lookupText("help")))};
     e[cmd::kAbout] = {opened("veldor_dlg: " + std::string(vel::lookupText("about")))};
     // Export, print, clipboard.
-    e[cmd::kExport] = {all({opened("save png"), pressed("Экспорт")})};
+    e[cmd::kExport] = {all({opened("save png"), pressed("Export")})};
     e[keycmd::kExportPng] = {all({opened("save png"), status("")})};
     e[cmd::kExportJpeg] = {opened("save jpg")};
-    e[cmd::kPrint] = {all({opened("print"), pressed("Печать")})};
+    e[cmd::kPrint] = {all({opened("print"), pressed("Print")})};
     e[cmd::kPrintView] = {opened("print")};
     e[cmd::kPrintAll] = {opened("print")};
     e[cmd::kCopyView] = {clipboardHolds([](vel::MainWindow& w) { return w.viewport().widget()->size(); })};
@@ -287,7 +287,7 @@ std::map<int, Case> expectations() {
     }};
     // Image operations and zoom.
     using vel::ImageOp;
-    e[cmd::kRotate] = {all({op(ImageOp::rotateLeft), pressed("Поворот")})};
+    e[cmd::kRotate] = {all({op(ImageOp::rotateLeft), pressed("Rotate")})};
     e[cmd::kRotateLeft] = {op(ImageOp::rotateLeft)};
     e[cmd::kRotateRight] = {op(ImageOp::rotateRight)};
     e[cmd::kFlipH] = {op(ImageOp::flipH)};
@@ -320,19 +320,19 @@ std::map<int, Case> expectations() {
     e[cmd::kSyncWl] = {view([](V v, L) { v.sync = vel::kSyncPos | vel::kSyncWl; })};
     // Switches and chrome.
     using D = vel::DisplaySwitches;
-    e[cmd::kAnnotations] = {all({flips(&D::cornerTexts), pressed("Аннотации")})};
+    e[cmd::kAnnotations] = {all({flips(&D::cornerTexts), pressed("Annotations")})};
     e[cmd::kHideOverlay] = {flips(&D::cornerTexts)};
     e[cmd::kAnonymize] = {flips(&D::anonymised)};
     e[cmd::kHidePatient] = {flips(&D::anonymised)};
     e[cmd::kShowAnnotations] = {flips(&D::annotations)};
     e[cmd::kHideMeasurements] = {flips(&D::measurementsHidden)};
     e[cmd::kCrossRef] = {flips(&D::crossReference)};
-    e[cmd::kCrosshair] = {all({flips(&D::crossReference), pressed("Прицел")})};
+    e[cmd::kCrosshair] = {all({flips(&D::crossReference), pressed("Crosshair")})};
     e[cmd::kSeriesPanel] = {flipsShell(&vel::ShellState::panelShown)};
     e[cmd::kToolbar] = {flipsShell(&vel::ShellState::toolbarShown)};
     e[cmd::kDistractionFree] = {flipsShell(&vel::ShellState::distractionFree)};
     const auto leaveFullscreen = [](vel::MainWindow& w) { w.toggleFullscreen(); };
-    e[cmd::kScreen] = {all({flipsShell(&vel::ShellState::fullscreen), pressed("Экран"),
+    e[cmd::kScreen] = {all({flipsShell(&vel::ShellState::fullscreen), pressed("Full screen"),
                             [](const Seen& s) { EXPECT_TRUE(s.window->isFullScreen()); }}),
                        nullptr, leaveFullscreen};
     e[keycmd::kFullscreen] = {all({flipsShell(&vel::ShellState::fullscreen), status("")}), nullptr,
@@ -356,14 +356,14 @@ std::map<int, Case> expectations() {
     // Cine.
     const auto stopCine = [](vel::MainWindow& w) { w.toggleCine(); };
     const Check cineOn = [](const Seen& s) { EXPECT_TRUE(s.after.view.cineRunning); };
-    e[cmd::kCine] = {all({cineOn, pressed("Кино")}), nullptr, stopCine};
+    e[cmd::kCine] = {all({cineOn, pressed("Cine")}), nullptr, stopCine};
     e[ctx::kCine] = {all({cineOn, status("")}), nullptr, stopCine};
     e[keycmd::kCine] = {all({cineOn, status("")}), nullptr, stopCine};
     // Tools.
-    e[cmd::kWindow] = {all({tool(1), pressed("Окно")})};
-    e[cmd::kPan] = {all({tool(3), pressed("Сдвиг")})};
-    e[cmd::kZoom] = {all({tool(2), pressed("Масштаб")})};
-    e[cmd::kMeasure] = {all({tool(4), pressed("Измерения")})};
+    e[cmd::kWindow] = {all({tool(1), pressed("Window")})};
+    e[cmd::kPan] = {all({tool(3), pressed("Pan")})};
+    e[cmd::kZoom] = {all({tool(2), pressed("Zoom")})};
+    e[cmd::kMeasure] = {all({tool(4), pressed("Measure")})};
     const int menuTools[] = {4, 7, 8, 14, 15, 5, 6, 16, 9, 11, 17};
     for (int i = 0; i < 11; ++i) e[cmd::kToolLength + i] = {tool(menuTools[i])};
     for (int t = 1; t <= 12; ++t) e[ctx::kToolFirst + t] = {tool(t)};
@@ -405,10 +405,10 @@ std::map<int, Case> expectations() {
     e[cmd::kPacs] = {all({opened("veldor_pacsdlg"), pressed("PACS")})};
     // Derived series: subtraction appends one and shows it; fusion and the curve open their windows.
     e[ctx::kDsa] = {derivedSeries(vel::kDsaPrefix)};
-    e[cmd::kSubtraction] = {all({derivedSeries(vel::kDsaPrefix), pressed("Вычитание")})};
+    e[cmd::kSubtraction] = {all({derivedSeries(vel::kDsaPrefix), pressed("Subtraction")})};
     e[ctx::kTic] = {opened("veldor_fx: TIC")};
     e[ctx::kFusion] = {opened("veldor_fx: Fusion")};
-    e[cmd::kFusion] = {all({opened("veldor_fx: Fusion"), pressed("Слияние")})};
+    e[cmd::kFusion] = {all({opened("veldor_fx: Fusion"), pressed("Fusion")})};
     // The volume windows and the reformats of the loaded MR series.
     e[cmd::kVr] = {all({opened("veldor_vr"), pressed("3D")})};
     e[cmd::kMprWindow] = {opened("veldor_mpr")};
@@ -563,7 +563,7 @@ TEST_F(CommandsWindowTest, SyncButtonAndSyncSeriesDifferWhenSomeFlagsAreOn) {
 
 TEST_F(CommandsWindowTest, ToolbarCommandsReportTheirButtonInTheLanguageInForce) {
     vel::runCommand(window_->dispatcher(), 41013);
-    EXPECT_EQ(window_->statusState().message.toStdString(), "Pressed: Масштаб");
+    EXPECT_EQ(window_->statusState().message.toStdString(), "Pressed: Zoom");
     vel::selectLanguage(0);
     vel::runCommand(window_->dispatcher(), 41016);
     EXPECT_EQ(window_->statusState().message.toStdString(), "Нажато: Кино");

@@ -44,7 +44,7 @@ TEST_F(DispatcherWindowTest, LayoutToolAndSwitchCommandsShowTheirEffect) {
     EXPECT_EQ(view().layout, 0);
     run(41013);
     EXPECT_EQ(view().tool, 2);
-    EXPECT_EQ(status(), "Pressed: Масштаб");
+    EXPECT_EQ(status(), "Pressed: Zoom");
     run(41658);
     EXPECT_EQ(view().tool, 16);
     run(41008);

@@ -211,7 +211,7 @@ TEST_F(KeyHandlingTest, EnterAndBackspaceWorkOnThePolygonInProgress) {
 
 TEST_F(KeyHandlingTest, BSaysThereIsNoMask) {
     EXPECT_TRUE(press(key('B')));
-    EXPECT_EQ(window_->statusState().message.toStdString(), vel::kNoMaskStatus);
+    EXPECT_EQ(window_->statusState().message.toStdString(), testing_support::kNoMaskStatus);
 }
 
 TEST(VirtualKeys, QtKeysMapToWindowsCodes) {

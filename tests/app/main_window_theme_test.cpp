@@ -52,7 +52,7 @@ TEST(MainWindowThemes, ToolbarPanelAndSliderFollowEachTheme) {
                                              {61, 196, 52}, {58, 176, 38}, {41, 150, 34}};
     // Switching themes in place, as the theme menus do, light and dark and back.
     for (int theme : {0, 1, 2, 3, 4, 5, 6, 1, 0}) {
-        SCOPED_TRACE(vel::themeAt(theme).name);
+        SCOPED_TRACE(vel::themeAt(theme).nameKey);
         vel::chooseTheme(theme);
         testing_support::spin(30);
         const Case& c = expected[theme];

@@ -120,7 +120,7 @@ TEST_F(MenusTest, ShowShortcutLabelsAndUnavailableItems) {
     EXPECT_FALSE(vel::findMenuItem(open, 41605)->enabled);
     const Menu mpr = vel::toolbarMenu(table(), 41017);
     EXPECT_EQ(vel::findMenuItem(mpr, 41685)->text, "1 Axial — single view");
-    EXPECT_EQ(vel::findMenuItem(mpr, 41668)->text, "4 MPR — три проекции");
+    EXPECT_EQ(vel::findMenuItem(mpr, 41668)->text, "4 MPR — three planes");
     EXPECT_TRUE(vel::findMenuItem(mpr, 41685)->enabled);
     EXPECT_TRUE(vel::findMenuItem(vel::toolbarMenu(table(), 41004), 41004)->enabled);
     EXPECT_TRUE(vel::findMenuItem(vel::toolbarMenu(table(), 41005), 41005)->enabled);

@@ -60,13 +60,15 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     const auto rows = vel::textRows();
     // 378 of the original table, pacsBadDate and pacsNotWritten, three of the curve window, the viewer's
     // three failure texts, derivedColour, the question before a painted mask goes, then the texts of
-    // the MPR and 3D windows' menus
-    ASSERT_EQ(rows.size(), 414u);
+    // the MPR and 3D windows' menus, then the toolbars' labels and tooltips and the texts of the
+    // viewer, loader, link download, PACS table and themes that were written in place
+    ASSERT_EQ(rows.size(), 500u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow
     EXPECT_STREQ(rows[386].key, "clipFailed");
     EXPECT_STREQ(rows[387].key, "maskDiscardAsk");
+    EXPECT_STREQ(rows[414].key, "tbMenu");
 }
 
 TEST(TextTable, PlaceholderRowsCarryTheirConversions) {
@@ -74,9 +76,10 @@ TEST(TextTable, PlaceholderRowsCarryTheirConversions) {
         const char* key;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{"stPressed", {"%s"}}, Case{"pacsFound", {"%u"}},
-                          Case{"dlReadingFiles", {"%ld", "%ld"}}, Case{"stlDone", {"%u", "%s"}},
-                          Case{"pacsProgress", {"%d", "%d"}}, Case{"cdReadingCount", {"%ld"}}}) {
+    for (const Case& c :
+         {Case{"stPressed", {"%s"}}, Case{"pacsFound", {"%u"}}, Case{"dlReadingFiles", {"%ld", "%ld"}},
+          Case{"stlDone", {"%u", "%s"}}, Case{"pacsProgress", {"%d", "%d"}}, Case{"cdReadingCount", {"%ld"}},
+          Case{"frameStatus", {"%s", "%u", "%u", "%d", "%zu"}}, Case{"maskVoxels", {"%llu"}}}) {
         SCOPED_TRACE(c.key);
         LanguageGuard guard;
         vel::selectLanguage(1);

@@ -1,6 +1,7 @@
 // Theme table, the start-up choice from veldor.ini, and applying and choosing a theme.
 
 #include "app/settings.h"
+#include "load/text_table.h"
 #include "ui/theme.h"
 
 #include "app_data_env.h"
@@ -27,7 +28,8 @@ TEST(ThemeChoice, FollowsTheStoredValue) {
 
 TEST(ThemeTable, PaperIsLightWithItsCaptionAndTextColours) {
     const vel::Theme& paper = vel::themeAt(5);
-    EXPECT_STREQ(paper.name, "Бумага");
+    EXPECT_STREQ(paper.nameKey, "themePaper");
+    EXPECT_STREQ(vel::lookupText(paper.nameKey), "Бумага");
     EXPECT_TRUE(paper.light);
     EXPECT_EQ(paper.c[vel::cToolbar] & 0xFFFFFF, 0xFAF8F4u);
     EXPECT_EQ(paper.c[vel::cText] & 0xFFFFFF, 0x25201Au);
@@ -36,7 +38,7 @@ TEST(ThemeTable, PaperIsLightWithItsCaptionAndTextColours) {
 TEST(ThemeTable, OutOfRangeIndexGivesTheDarkDefault) {
     for (int index : {-1, 7, 100}) {
         SCOPED_TRACE(index);
-        EXPECT_STREQ(vel::themeAt(index).name, "Графит");
+        EXPECT_STREQ(vel::themeAt(index).nameKey, "themeGraphite");
     }
 }
 

@@ -1,14 +1,21 @@
 // The toolbar control: layout per theme and width, clicks on buttons and arrow parts, rendering.
 
 #include "app/main_toolbar.h"
+#include "app/main_window.h"
+#include "load/text_table.h"
 #include "ui/fonts.h"
 #include "ui/toolbar.h"
 #include "ui/toolbar_icons.h"
+#include "volume/ui/mpr_menus.h"
+#include "volume/ui/mpr_window.h"
+#include "volume/ui/vr_menus.h"
+#include "volume/ui/vr_window.h"
 
 #include "qt_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include <filesystem>
@@ -216,6 +223,58 @@ TEST_F(ToolbarWidget, RendersEveryThemeWithIconsAndThePressedSet) {
         }
     }
     bar->setTheme(vel::themeAt(0));
+}
+
+struct LanguageGuard {
+    int saved = vel::language();
+    ~LanguageGuard() { vel::selectLanguage(saved); }
+};
+
+// Each window's toolbar at the window's opening width, drawn labelled in every language: every
+// button has its label and tooltip, each label fits the width its button gets, and a toolbar that
+// shows labels in Russian shows them in every language (a longer label must not push it to icons).
+TEST(ToolbarLanguages, EveryLabelFitsInEveryLanguage) {
+    qtApp();
+    vel::loadEmbeddedFonts();
+    LanguageGuard guard;
+    struct Bar {
+        const char* name;
+        const std::vector<vel::ToolbarButton>& buttons;
+        int width;
+    };
+    const Bar bars[] = {{"main", kButtons, vel::MainWindow::kWidth},
+                        {"MPR", vel::mpr::toolbarButtons(), vel::MprWindow::kWidth},
+                        {"3D", vel::vr::toolbarButtons(), vel::VrWindow::kWidth}};
+    const QFontMetrics metrics(vel::interfaceFont(11));
+    for (const Bar& bar : bars) {
+        for (int theme = 0; theme < vel::kThemeCount; ++theme) {
+            if (!vel::themeAt(theme).labelled) continue;
+            vel::selectLanguage(0);
+            vel::Toolbar russian(vel::themeAt(theme), bar.buttons);
+            russian.resize(bar.width, russian.heightForWidth(bar.width));
+            const bool labelledInRussian = russian.currentLayout().labelled;
+            for (int lang = 0; lang < vel::kLanguageCount; ++lang) {
+                SCOPED_TRACE(testing::Message() << bar.name << " theme " << theme << " in "
+                                                << vel::languageCodes()[size_t(lang)]);
+                vel::selectLanguage(lang);
+                vel::Toolbar toolbar(vel::themeAt(theme), bar.buttons);
+                toolbar.resize(bar.width, toolbar.heightForWidth(bar.width));
+                EXPECT_FALSE(toolbar.grab().isNull());
+                const vel::ToolbarLayout& layout = toolbar.currentLayout();
+                if (labelledInRussian) EXPECT_TRUE(layout.labelled);
+                for (size_t i = 0; i < bar.buttons.size(); ++i) {
+                    const vel::ToolbarButton& b = bar.buttons[i];
+                    if (b.isSeparator()) continue;
+                    EXPECT_STRNE(b.label(), "") << b.labelKey;
+                    EXPECT_STRNE(b.tooltip(), "") << b.tooltipKey;
+                    if (layout.labelled && layout.visible[i])
+                        EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(b.label())),
+                                  layout.rects[i].width())
+                            << b.label();
+                }
+            }
+        }
+    }
 }
 
 TEST(ToolbarIcons, EveryIconHasAnOutline) {

@@ -30,7 +30,7 @@ std::vector<std::string> names(const vel::SeriesList& list) {
 
 vel::SeriesList assemble(std::vector<vel::DicomImage> images) {
     vel::SeriesList list(3); // an old list that must go
-    list = vel::assembleSeries(std::move(images));
+    list = vel::assembleSeries(std::move(images), "Серия %d");
     return list;
 }
 

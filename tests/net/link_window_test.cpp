@@ -228,7 +228,7 @@ TEST_F(LinkMainWindow, OpensTheDownloadedStudyOrExplains) {
         MessageCatcher catcher;
         window.loadLink(c.link);
         ASSERT_EQ(catcher.texts.size(), 1);
-        EXPECT_EQ(catcher.texts[0], QString::fromUtf8(c.message));
+        EXPECT_EQ(catcher.texts[0], QString::fromUtf8(vel::lookupText(c.message)));
         EXPECT_EQ(window.viewer().series[0].images.size(), 20u); // the study on screen stays
     }
     EXPECT_TRUE(window.statusState().message.isEmpty());

@@ -1,5 +1,6 @@
 // Measurements drawn over a pane: figures, labels and the two display switches.
 
+#include "load/text_table.h"
 #include "real_images.h"
 #include "view/measure_drawing.h"
 
@@ -85,29 +86,36 @@ TEST(MeasureDrawing, OtherImagesMeasurementsAreNotDrawn) {
     EXPECT_EQ(colouredPixels(drawn(ed, false, true)), 0);
 }
 
-TEST(MeasureDrawing, LabelsFollowTheirFormats) {
+TEST(MeasureDrawing, LabelsFollowTheirFormatsInTheInterfaceLanguage) {
     struct Case {
         const char* name;
+        int language;
         int type;
         double value, value2;
         QString text;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"length", toolLength, 12.345, 0, QStringLiteral("12.3 мм")},
-        {"angle", toolAngle, 90, 0, QStringLiteral("90.0°")},
-        {"ellipse", toolEllipse, 39.27, -12.34, QStringLiteral("39.3 мм²  ·  μ -12.3 HU")},
-        {"deviation", toolDeviation, 4.04, 0, QStringLiteral("откл. 4.0 мм")},
-        {"probe on colour image", toolProbe, nan, 0, QStringLiteral("nan HU")},
+        {"length", 0, toolLength, 12.345, 0, QStringLiteral("12.3 мм")},
+        {"angle", 0, toolAngle, 90, 0, QStringLiteral("90.0°")},
+        {"ellipse", 0, toolEllipse, 39.27, -12.34, QStringLiteral("39.3 мм²  ·  μ -12.3 HU")},
+        {"deviation", 0, toolDeviation, 4.04, 0, QStringLiteral("откл. 4.0 мм")},
+        {"probe on colour image", 0, toolProbe, nan, 0, QStringLiteral("nan HU")},
+        {"length in English", 1, toolLength, 12.345, 0, QStringLiteral("12.3 mm")},
+        {"ellipse in German", 3, toolEllipse, 39.27, -12.34, QStringLiteral("39.3 mm²  ·  μ -12.3 HU")},
+        {"deviation in English", 1, toolDeviation, 4.04, 0, QStringLiteral("dev. 4.0 mm")},
+        {"deviation in Chinese", 9, toolDeviation, 4.04, 0, QStringLiteral("偏差 4.0 mm")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        vel::selectLanguage(c.language);
         MeasureRecord rec;
         rec.type = c.type;
         rec.value = c.value;
         rec.value2 = c.value2;
         EXPECT_EQ(measureLabel(rec), c.text);
     }
+    vel::selectLanguage(0);
 }
 
 TEST(MeasureDrawing, LineInProgressFollowsTheHoverPoint) {

@@ -17,7 +17,7 @@ void registerAppearanceFeature(FeatureContext& ctx) {
     for (int i = 0; i < kThemeCount; ++i) {
         CommandRow r = checkedRow(
             cmd::kThemeFirst + i, {}, [i] { return currentThemeIndex() == i; }, [i] { chooseTheme(i); });
-        r.text = [i] { return std::string(themeAt(i).name); };
+        r.text = [i] { return std::string(lookupText(themeAt(i).nameKey)); };
         t.add(std::move(r));
     }
     for (int i = 0; i < kLanguageCount; ++i) {

@@ -2,6 +2,7 @@
 
 #include "app/features/feature_window.h"
 #include "app/features/volume_windows.h"
+#include "load/text_table.h"
 #include "view/pane_geometry.h"
 #include "view/panes.h"
 #include "view/viewer.h"
@@ -24,9 +25,11 @@ MaskCommandContext maskCommandContext(FeatureWindow& w, VolumeWindows& vw) {
                               [&w](const QString& text) { w.setStatusMessage(text); }};
 }
 
-QString maskCountStatus(VolumeWindows& vw) {
-    return QStringLiteral("Регион: %1 вокс.").arg(qulonglong(vw.volumeState().mask.count));
+QString maskCountText(uint64_t voxels) {
+    return QString::asprintf(lookupText("maskVoxels"), static_cast<unsigned long long>(voxels));
 }
+
+QString maskCountStatus(VolumeWindows& vw) { return maskCountText(vw.volumeState().mask.count); }
 
 MaskPaneInput::MaskPaneInput(FeatureWindow& window, VolumeWindows& windows)
     : window_(window), windows_(windows) {}

@@ -18,6 +18,8 @@ MaskCommandContext maskCommandContext(FeatureWindow& w, VolumeWindows& vw);
 
 // "Регион: N вокс." with the mask's count.
 QString maskCountStatus(VolumeWindows& vw);
+// The status text counting a mask of `voxels` voxels.
+QString maskCountText(uint64_t voxels);
 
 // Watches the viewport widget; takes the left button's press, drags and release while edit mode is
 // on, and lets every other event through to the main window.

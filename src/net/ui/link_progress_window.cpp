@@ -46,6 +46,11 @@ LinkProgressWindow::LinkProgressWindow(QWidget* parent, const QString& url, cons
     timer_.start();
 }
 
+void LinkProgressWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) cancel_->setText(text("cancel"));
+}
+
 QString LinkProgressWindow::phaseText(int phase) {
     return text(phase == kPhaseResolve  ? "dlFetching"
                 : phase == kPhaseUnpack ? "dlExtracting"

@@ -38,6 +38,8 @@ class LinkProgressWindow final : public QWidget {
     static QString phaseText(int phase);
 
   protected:
+    // Another language: the Cancel button is labelled again (the title follows at paint).
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -21,8 +21,9 @@ namespace {
 
 QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 
-void showMessage(QWidget* parent, const char* message, QMessageBox::Icon icon) {
-    QMessageBox box(icon, QStringLiteral("VELDOR"), QString::fromUtf8(message), QMessageBox::Ok, parent);
+// `key`: the text table key of the message.
+void showMessage(QWidget* parent, const char* key, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QStringLiteral("VELDOR"), text(key), QMessageBox::Ok, parent);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }

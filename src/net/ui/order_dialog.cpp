@@ -32,12 +32,12 @@ OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, VolumeHos
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), colours_(colours), host_(host),
       smartFill_(smartFill) {
     setObjectName(QStringLiteral("veldor_order"));
-    setWindowTitle(text(smartFill_ ? "smTitle" : "orderTitle"));
+    setWindowTitle(text(titleKey()));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowModality(Qt::ApplicationModal);
     setMouseTracking(true);
     setFixedSize(kWidth, kHeight);
-    status_ = text(smartFill_ ? "smHint" : "orderHint");
+    status_ = text(hintKey());
     const OrderSettings settings = readOrderSettings();
     key_ = settings.key;
     const auto makeEdit = [&](int boxTop, const std::string& value) {
@@ -63,10 +63,19 @@ OrderDialog::OrderDialog(QWidget* parent, const OrderColours& colours, VolumeHos
 
 OrderDialog::~OrderDialog() { stopWorker(); }
 
+void OrderDialog::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LanguageChange) return;
+    setWindowTitle(text(titleKey()));
+    if (hintShown_) status_ = text(hintKey());
+    update();
+}
+
 fs::path OrderDialog::takeResultMask() { return resultMask_ ? resultMask_->release() : fs::path(); }
 
 void OrderDialog::setStatus(const QString& t) {
     status_ = t;
+    hintShown_ = false;
     repaint();
 }
 
@@ -127,6 +136,7 @@ void OrderDialog::takeMessage(uint64_t send, int kind, const QString& t, fs::pat
     TempFileGuard received(std::move(mask));
     // Queued before a Cancel or a later Send: that worker no longer speaks for the dialog.
     if (!channel_ || send != sends_) return;
+    hintShown_ = false;
     switch (kind) {
     case kOrderMsgProgress:
         status_ = text("orderSend") + QLatin1Char(' ') + t;

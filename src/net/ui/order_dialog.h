@@ -73,10 +73,14 @@ class OrderDialog final : public QWidget {
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Another language: the title and, before the first Send, the hint are looked up again.
+    void changeEvent(QEvent* e) override;
 
   private:
     enum Hover { kNone, kSend, kClose, kHeaderClose };
     void setStatus(const QString& text);
+    const char* titleKey() const { return smartFill_ ? "smTitle" : "orderTitle"; }
+    const char* hintKey() const { return smartFill_ ? "smHint" : "orderHint"; }
     void stopWorker();
     void updateHover(QPoint pos);
 
@@ -87,6 +91,7 @@ class OrderDialog final : public QWidget {
     QLineEdit* comment_ = nullptr;
     std::string key_; // never shown
     QString status_;
+    bool hintShown_ = true; // status_ is still the hint
     bool busy_ = false, closing_ = false;
     Hover hover_ = kNone;
     std::shared_ptr<OrderChannel> channel_;

@@ -69,7 +69,7 @@ PacsDialog::PacsDialog(QWidget* parent, const PacsColours& colours, PacsFilesHan
     setWindowModality(Qt::ApplicationModal);
     setMouseTracking(true);
     setFixedSize(kWidth, kHeight);
-    mainText_ = text("pacsHint");
+    showMainKey("pacsHint");
     for (QLineEdit*& f : fields_) {
         f = new QLineEdit(this);
         f->setFont(interfaceFont(13));
@@ -101,6 +101,20 @@ void PacsDialog::layoutFields() {
         fields_[i]->setGeometry(boxX + 2, s.y + 3, s.width - 4, 20);
         x = boxX + s.width;
     }
+}
+
+void PacsDialog::showMainKey(const char* key) {
+    mainKey_ = key;
+    mainText_ = text(key);
+    mainKind_ = kNeutral;
+}
+
+void PacsDialog::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LanguageChange) return;
+    if (mainKey_) mainText_ = text(mainKey_);
+    layoutFields();
+    update();
 }
 
 void PacsDialog::loadSettings() {
@@ -177,21 +191,20 @@ void PacsDialog::search() {
     t.patientName = utf8Cut(fields_[kPatient]->text(), kNameBytes);
     t.modality = utf8Cut(fields_[kModality]->text(), kModalityBytes);
     t.dateRange = *range;
-    mainText_ = text("pacsSearching");
-    mainKind_ = kNeutral;
+    showMainKey("pacsSearching");
     start([t](PacsChannel& c) { runSearch(c, t); });
 }
 
 void PacsDialog::download() {
     if (busy_) return;
     if (selected_ < 0 || selected_ >= int(rows_.size())) {
-        takeStatus(kNeutral, text("pacsPick"));
+        showMainKey("pacsPick");
+        update();
         return;
     }
     Target t = target();
     t.studyUid = rows_[size_t(selected_)].studyUid;
-    mainText_ = text("pacsFetching");
-    mainKind_ = kNeutral;
+    showMainKey("pacsFetching");
     start([t](PacsChannel& c) { runDownload(c, t); });
 }
 
@@ -218,6 +231,7 @@ void PacsDialog::takeStatus(int kind, const QString& t) {
     } else {
         mainText_ = t;
         mainKind_ = kind;
+        mainKey_ = nullptr;
     }
     update();
 }

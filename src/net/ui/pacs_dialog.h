@@ -87,10 +87,13 @@ class PacsDialog final : public QWidget {
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Another language: the labels take other widths and a plain table text is looked up again.
+    void changeEvent(QEvent* e) override;
 
   private:
     struct Target;
     void layoutFields();
+    void showMainKey(const char* key);
     void loadSettings();
     void saveSettings();
     Target target() const;
@@ -112,7 +115,8 @@ class PacsDialog final : public QWidget {
     bool busy_ = false, closing_ = false;
     QString mainText_, echoText_;
     int mainKind_ = kNeutral, echoKind_ = kNeutral;
-    int hoverButton_ = -1; // 0 check, 1 search, 2 download, 3 close
+    const char* mainKey_ = nullptr; // the key of mainText_ while it is a plain table text
+    int hoverButton_ = -1;          // 0 check, 1 search, 2 download, 3 close
     std::shared_ptr<PacsChannel> channel_;
 };
 

@@ -15,7 +15,6 @@ constexpr int kTableLeft = 24, kHeadTop = 190, kBodyTop = 214, kBodyBottom = 496
 constexpr int kRowHeight = 26;
 constexpr int kSeparatorY = 504;
 constexpr QRect kMainStatus{152, 516, 464, 32};
-constexpr const char* kEmptyTable = "Нет данных — задайте условия и нажмите «Поиск»";
 
 constexpr int kColumnWidths[] = {150, 90, 70, 70, 212};
 
@@ -92,7 +91,7 @@ void PacsDialog::paintEvent(QPaintEvent*) {
     p.setClipRect(body);
     if (rows_.empty()) {
         p.setPen(colours_.dimText);
-        p.drawText(body, Qt::AlignCenter, QString::fromUtf8(kEmptyTable));
+        p.drawText(body, Qt::AlignCenter, pacsText("pacsEmptyTable"));
     }
     for (int r = 0; r < int(rows_.size()); ++r) {
         const QRect rr = rowRect(r);

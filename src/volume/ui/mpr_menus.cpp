@@ -37,17 +37,16 @@ Menu segmentMenu(const CommandTable& t) {
 } // namespace
 
 const std::vector<ToolbarButton>& toolbarButtons() {
-    // id, label, tooltip, menu only, arrow, tool, icon, right-aligned
+    // id, label key, tooltip key, menu only, arrow, tool, icon, right-aligned
     static const std::vector<ToolbarButton> table = {
-        {kMenuButton, "Меню", "Выход", true, false, false, iconMenu},
-        {kExportButton, "Экспорт", "Сохранить PNG / копировать", true, false, false, iconExport},
-        {kPrintButton, "Печать", "Печать", false, false, false, iconPrint},
+        {kMenuButton, "tbMenu", "exitApp", true, false, false, iconMenu},
+        {kExportButton, "stlGo", "tbMprExportTip", true, false, false, iconExport},
+        {kPrintButton, "tbPrint", "tbPrint", false, false, false, iconPrint},
         {},
-        {kWindowButton, "Окно", "Окно W/L — пресеты", true, false, false, iconWindow},
-        {kMeasureButton, "Измерения", "Длина, угол, площадь, проба", true, false, false, iconMeasure},
-        {kSegmentButton, "Сегмент", "Кисть B, ластик E, радиус +−, заливка F", true, false, false,
-         iconEraser},
-        {kScreenButton, "Экран", "Полноэкранный режим", false, false, false, iconScreen, true},
+        {kWindowButton, "window", "tbMprWindowTip", true, false, false, iconWindow},
+        {kMeasureButton, "tbMeasure", "tbMprMeasureTip", true, false, false, iconMeasure},
+        {kSegmentButton, "tbSegment", "tbSegmentTip", true, false, false, iconEraser},
+        {kScreenButton, "tbScreen", "fullscreen2", false, false, false, iconScreen, true},
     };
     return table;
 }

@@ -37,28 +37,28 @@ Menu snapshotsMenu(const CommandTable& t) {
 } // namespace
 
 const std::vector<ToolbarButton>& toolbarButtons() {
-    // id, label, tooltip, menu only, arrow, tool, icon, right-aligned
+    // id, label key, tooltip key, menu only, arrow, tool, icon, right-aligned
     static const std::vector<ToolbarButton> all = {
-        {kViewsButton, "Виды", "Стандартные виды — 1…6", true, false, false, icon3d},
-        {kSaveButton, "Сохранить", "Сохранить PNG текущего вида", false, true, false, iconExport},
-        {kPrintButton, "Печать", "Печать", false, false, false, iconPrint},
+        {kViewsButton, "tbViews", "tbViewsTip", true, false, false, icon3d},
+        {kSaveButton, "vrSnapSave", "tbVrSaveTip", false, true, false, iconExport},
+        {kPrintButton, "tbPrint", "tbPrint", false, false, false, iconPrint},
         {},
-        {kOverlayButton, "Аннотации", "Аннотации — F12", false, false, false, iconAnnotations},
+        {kOverlayButton, "annotLbl", "tbAnnotTip", false, false, false, iconAnnotations},
         {},
-        {kRotateButton, "Вращение", "Вращение — R", false, false, true, iconRotate},
-        {kPanButton, "Панорама", "Панорама — M", false, false, true, iconPan},
-        {kZoomButton, "Масштаб", "Масштаб", false, false, true, iconZoom},
-        {kMeasureButton, "Измерение", "Измерение — два клика", false, false, true, iconMeasure},
+        {kRotateButton, "tbVrRotate", "tbVrRotateTip", false, false, true, iconRotate},
+        {kPanButton, "tbVrPan", "tbVrPanTip", false, false, true, iconPan},
+        {kZoomButton, "tZoom", "tZoom", false, false, true, iconZoom},
+        {kMeasureButton, "tbVrMeasure", "tbVrMeasureTip", false, false, true, iconMeasure},
         {},
-        {kWindowButton, "Окно", "Окно W/L", true, false, false, iconWindow},
-        {kPresetsButton, "Пресеты", "Пресеты рендеринга", true, false, false, iconLayout},
-        {kSettingsButton, "Настройки", "Настройки рендеринга", true, false, false, iconMenu},
+        {kWindowButton, "window", "tWL", true, false, false, iconWindow},
+        {kPresetsButton, "tbPresets", "tbPresetsTip", true, false, false, iconLayout},
+        {kSettingsButton, "tbSettings", "tbSettingsTip", true, false, false, iconMenu},
         {},
-        {kSnapshotsButton, "Снимки", "Снимки 3D — F3, снимок K", false, true, false, iconFrames},
+        {kSnapshotsButton, "tbSnapshots", "tbSnapshotsTip", false, true, false, iconFrames},
         {},
-        {kOrbitButton, "Облёт", "Автовращение 360° — N", false, false, false, iconCine},
-        {kCfdButton, "viz", "viz-пакет CFD (облёт) — B", false, false, false, iconFusion},
-        {kScreenButton, "Экран", "Полноэкранный режим — F", false, false, false, iconScreen, true},
+        {kOrbitButton, "tbOrbit", "tbOrbitTip", false, false, false, iconCine},
+        {kCfdButton, "tbViz", "tbVizTip", false, false, false, iconFusion},
+        {kScreenButton, "tbScreen", "tbScreenTip", false, false, false, iconScreen, true},
     };
     return all;
 }
