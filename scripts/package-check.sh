@@ -30,7 +30,9 @@ for f in /usr/bin/veldor /usr/bin/veldor-cli /usr/share/applications/veldor.desk
 done
 ok "installed files"
 
-demo=$(ls /usr/share/veldor/demo/*.dcm | head -n 1)
+# A glob, not ls | head: with pipefail the pipe's early close would end the script.
+demos=(/usr/share/veldor/demo/*.dcm)
+demo=${demos[0]}
 (cd "$scratch" && veldor-cli info "$demo" | grep -q '"modality"') || fail "veldor-cli info $demo"
 ok "veldor-cli info from the PATH"
 

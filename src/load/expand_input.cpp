@@ -132,7 +132,13 @@ void expandFolder(const std::filesystem::path& path, ExpandedInput& out) {
     collectDicomFiles(path, 0, walk, found);
     logf("loadFiles: папка %s — %u файлов%s", pathText(path).c_str(), unsigned(found.size()),
          walk.budget == 0 ? " (бюджет исчерпан)" : "");
-    for (const auto& f : found) expandInput(f, out);
+    for (const auto& f : found) {
+        // The disc's own index is one more file here: opening its folder again would never end.
+        if (isDiscIndex(f))
+            out.items.push_back({pathText(f), f, {}});
+        else
+            expandInput(f, out);
+    }
 }
 
 } // namespace

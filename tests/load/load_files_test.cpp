@@ -151,7 +151,8 @@ TEST_F(LoadFilesTest, FolderTakesDicomByNameOrMagic) {
 }
 
 TEST_F(LoadFilesTest, DiscIndexOpensTheStudyOfItsDisc) {
-    // The file manager hands over the index file itself; the images lie in folders below it.
+    // The file manager hands over the index file itself; the images lie in folders below it. The
+    // index is a Part 10 file too, so the folder's walk finds it again.
     const fs::path disc = home / "disc";
     fs::create_directories(disc / "DICOM" / "ST1");
     for (int i = 0; i < 3; ++i)
@@ -160,9 +161,9 @@ TEST_F(LoadFilesTest, DiscIndexOpensTheStudyOfItsDisc) {
         SCOPED_TRACE(name);
         fs::remove(disc / "DICOMDIR");
         fs::remove(disc / "dicomdir");
-        writeBytes(disc / name, std::string_view("index"));
+        writeBytes(disc / name, std::string(128, '\0') + "DICM");
         const vel::LoadStats stats = load({disc / name});
-        EXPECT_EQ(stats.items, 3u);
+        EXPECT_EQ(stats.items, 4u);
         EXPECT_EQ(stats.images, 3u);
     }
 }
