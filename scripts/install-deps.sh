@@ -12,6 +12,7 @@ apt_packages=(
   libcurl4-openssl-dev libpng-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   xvfb xauth desktop-file-utils appstream shared-mime-info
+  fonts-wqy-microhei  # Chinese texts drawn and measured with real glyphs
   python3-pydicom python3-numpy python3-nibabel python3-pil
   dcmtk libgdcm-tools dicom3tools orthanc orthanc-dicomweb admesh nifti-bin poppler-utils
 )

@@ -29,7 +29,10 @@ ToolWindow::ToolWindow(std::vector<ToolbarButton> buttons, QWidget* parent, Qt::
 }
 
 void ToolWindow::toolbarCommand(int id, QPoint menuAt) {
-    const Menu menu = toolbarMenu(id);
+    // A slot with an arrow part acts on its main part and keeps the menu for the arrow.
+    const auto it =
+        std::find_if(buttons_.begin(), buttons_.end(), [id](const ToolbarButton& b) { return b.id == id; });
+    const Menu menu = it != buttons_.end() && it->arrow && !it->menuOnly ? Menu{} : toolbarMenu(id);
     if (menu.empty())
         runCommand(id);
     else

@@ -23,8 +23,8 @@ class ToolWindow : public QWidget {
   public:
     static constexpr int kStatusMs = 4000;
 
-    // A toolbar slot: a slot with a drop-down menu opens it with its top-left at `menuAt` (screen
-    // coordinates); any other runs the slot's row.
+    // A toolbar slot: a drop-down slot opens its menu with its top-left at `menuAt` (screen
+    // coordinates); a plain slot, or the main part of one with an arrow, runs the slot's row.
     virtual void toolbarCommand(int id, QPoint menuAt);
     // The arrow part of a slot (the whole of a drop-down one): its menu at `menuAt`.
     virtual void toolbarArrow(int id, QPoint menuAt);

@@ -79,9 +79,11 @@ TEST_F(LanguageWindowTest, TheLanguageCommandRelabelsTheMainWindow) {
         choose(c.language);
         EXPECT_EQ(vel::language(), c.language);
         const QStringList texts = drawnTexts(*window_);
+        // A text that mixes scripts is drawn in runs, one per font.
+        const QString drawn = texts.join(QString());
         for (QString word : c.shown) {
             if (word.contains("%1")) word = word.arg(window_->viewer().series.size());
-            EXPECT_TRUE(texts.contains(word)) << word.toStdString();
+            EXPECT_TRUE(drawn.contains(word)) << word.toStdString();
         }
         if (c.language != 0) {
             for (const QString& t : texts) EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
