@@ -4,6 +4,7 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
+#include "load/text_table.h"
 #include "ui/toolbar.h"
 #include "view/panes.h"
 #include "volume/ui/vr_settings_dialog.h"
@@ -152,7 +153,7 @@ void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
     bool shown = false, qualityChanged = false, paletteChanged = false;
     QTimer::singleShot(100, &w, [&] {
         auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
-        shown = d && d->windowTitle() == QStringLiteral("Качество и палитра");
+        shown = d && d->windowTitle() == QString::fromUtf8(lookupText("vrSetTitle"));
         if (!d) return;
         const QRect quality = d->trackRect(VrSettingsDialog::kStep);
         click(*d, QPoint(quality.right() - 2, quality.center().y()));

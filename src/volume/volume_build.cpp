@@ -54,7 +54,7 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     if (!message.empty()) return false;
     const std::vector<OrderedSlice> slices = orderSlices(series);
     if (std::fabs(slices.back().key - slices.front().key) < kMinExtent) {
-        message = kMsgNoGeometry;
+        message = tableText(kMsgNoGeometry);
         return false;
     }
     const DicomImage& first = series.images.front();
@@ -62,7 +62,7 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     // Checked before anything changes, so a short slice costs only the old voxels.
     if (!slicesComplete(series, size_t(first.columns) * first.rows * 2)) {
         releaseVoxels(volume);
-        message = kMsgShortPixels;
+        message = tableText(kMsgShortPixels);
         return false;
     }
     volume.sizeX = int32_t(first.columns);

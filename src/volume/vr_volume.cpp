@@ -38,7 +38,7 @@ bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progr
 }
 
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {
-    message = kMsgVrBuildFailed;
+    message = tableText(kMsgVrBuildFailed);
     const std::optional<VrBuildPlan> plan = planVrVolume(series);
     if (!plan || !fillVrVolume(out, *plan, progress)) return false;
     message.clear();

@@ -59,9 +59,10 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     for (const vel::TextRow& row : vel::textRows()) EXPECT_TRUE(seen.insert(row.key).second) << row.key;
     const auto rows = vel::textRows();
     // 378 of the original table, pacsBadDate and pacsNotWritten, three of the curve window, the viewer's
-    // three failure texts, derivedColour, the question before a painted mask goes, then the texts of
-    // the MPR and 3D windows' menus
-    ASSERT_EQ(rows.size(), 414u);
+    // three failure texts, derivedColour, the question before a painted mask goes, the texts of the
+    // MPR and 3D windows' menus, then the volume and analysis windows' messages, preset names and
+    // build and file errors
+    ASSERT_EQ(rows.size(), 525u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow

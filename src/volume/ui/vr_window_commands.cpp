@@ -3,6 +3,7 @@
 #include "volume/ui/vr_window.h"
 
 #include "volume/transfer_function.h"
+#include "volume/ui/volume_text.h"
 
 #include <string>
 #include <tuple>
@@ -70,8 +71,7 @@ void VrWindow::addToolbarCommands() {
     addVrCommand(row(vr::kOrbitButton, "", [this] { toggleAutoRotation(); }));
     addVrCommand(row(vr::kCfdButton, "", [this] {
         if (cfdCommand) return cfdCommand(*this);
-        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle,
-                         QStringLiteral("Просмотр CFD-пакетов пока недоступен."));
+        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle, textOf("cfdNotAvail"));
     }));
     addVrCommand(row(vr::kScreenButton, "fullscreen", [this] { toggleFullScreen(); }));
 }
