@@ -1,5 +1,7 @@
 #include "volume/volume_build.h"
 
+#include "volume/table_text.h"
+
 #include <atomic>
 #include <bit>
 #include <cmath>

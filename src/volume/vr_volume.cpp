@@ -1,5 +1,7 @@
 #include "volume/vr_volume.h"
 
+#include "volume/table_text.h"
+
 #include <algorithm>
 
 namespace vel {
