@@ -296,7 +296,7 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
 // B toggles edit mode once a volume exists, and ending it disarms the flood.
 TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
     testing_support::key(vp(), Qt::Key_B);
-    EXPECT_EQ(status(), kNoMaskStatus);
+    EXPECT_EQ(status(), lookupText("maskNone"));
     EXPECT_FALSE(vs().edit.editMode);
     editOn();
     run(ctx::kMaskFill);
