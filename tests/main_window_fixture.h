@@ -7,9 +7,11 @@
 #include "test_data.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,34 @@ inline std::string windowTestUnavailable() {
     if (!std::getenv("DISPLAY")) return "needs a display (run under xvfb-run)";
     if (!std::filesystem::exists(daikonSeries())) return "test data not fetched";
     return {};
+}
+
+// Runs events until `done` holds or `ms` milliseconds have passed; whether it held.
+inline bool processEventsUntil(const std::function<bool()>& done, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Runs a modal window's own loop through `open`, hands the first visible window of type W to
+// `inspect` inside it, then closes that window; whether one was seen.
+template <class W> bool whileOpen(const std::function<void()>& open, const std::function<void(W&)>& inspect) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<W*>(top); w && w->isVisible() && !seen) {
+                seen = true;
+                inspect(*w);
+                w->close();
+            }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
 }
 
 // Runs events until a load's reformats, built in the background, have joined the list (at most

@@ -4,6 +4,7 @@
 #include "app/features/volume_windows.h"
 #include "app/main_window.h"
 #include "app/selftest_prompts.h"
+#include "load/text_table.h"
 #include "ui/toolbar.h"
 #include "view/panes.h"
 #include "volume/ui/vr_settings_dialog.h"
@@ -153,7 +154,7 @@ void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
     bool shown = false, qualityChanged = false, paletteChanged = false;
     QTimer::singleShot(100, &w, [&] {
         auto* d = qobject_cast<VrSettingsDialog*>(QApplication::activeModalWidget());
-        shown = d && !d->windowTitle().isEmpty();
+        shown = d && d->windowTitle() == QString::fromUtf8(lookupText("vrSetTitle"));
         if (!d) return;
         const QRect quality = d->trackRect(VrSettingsDialog::kStep);
         click(*d, QPoint(quality.right() - 2, quality.center().y()));
@@ -169,7 +170,7 @@ void runSettingsWindow(VrWindow& w, const SelfTestCheck& check) {
     w.runCommand(vr::kQuality);
     const RenderSettings& now = w.settings().render;
     check("3D: settings window \"quality and palette\" opens from the settings menu", shown,
-          "no titled settings window");
+          "no settings window with its title");
     check("3D: quality and palette: quality changes the frame", qualityChanged, "the frame stayed the same");
     check("3D: quality and palette: palette changes the frame", paletteChanged, "the frame stayed the same");
     check("3D: quality and palette: Esc restores the settings",

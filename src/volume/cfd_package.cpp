@@ -3,6 +3,7 @@
 #include "load/zip_archive.h"
 #include "volume/cfd_caps.h"
 #include "volume/legacy_vtk.h"
+#include "volume/table_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,20 +41,20 @@ bool readNumber(std::string_view text, size_t& pos, float& out) {
 
 // Fails with the entry's own text for damaged or oversized entries; a missing entry is the caller's.
 bool entryError(ZipRead r, const std::string& name, std::string& error) {
-    if (r == ZipRead::Damaged) error = "запись повреждена: " + name;
-    if (r == ZipRead::TooLarge) error = "запись слишком велика: " + name;
+    if (r == ZipRead::Damaged) error = tableText("cfdDamaged", name.c_str());
+    if (r == ZipRead::TooLarge) error = tableText("cfdTooLarge", name.c_str());
     return r == ZipRead::Damaged || r == ZipRead::TooLarge;
 }
 
 bool readManifest(std::string_view text, CfdPackage& p, std::string& error) {
     const size_t key = text.find("\"range\"");
     if (key == std::string_view::npos) {
-        error = "manifest: нет range";
+        error = tableText("cfdNoRange");
         return false;
     }
     const size_t open = text.find('[', key);
     if (open == std::string_view::npos || text.find(']', open) == std::string_view::npos) {
-        error = "manifest: битый range";
+        error = tableText("cfdBadRange");
         return false;
     }
     size_t pos = open + 1;
@@ -136,10 +137,10 @@ bool readStreams(std::string_view text, CfdStreams& s, float velocityMax, std::s
         error = "streams: LINES";
         return false;
     case VtkLines::BadSize:
-        error = "streams: LINES данные";
+        error = tableText("cfdLinesData");
         return false;
     case VtkLines::BadIndex:
-        error = "streams: индексы";
+        error = tableText("cfdIndices");
         return false;
     }
     VtkArray u{"U"};
@@ -178,7 +179,7 @@ bool normalise(CfdPackage& p, std::string& error) {
     double extent = 0, centre[3];
     for (int a = 0; a < 3; ++a) {
         if (!(box.lo[a] <= box.hi[a])) {
-            error = "пустой bbox";
+            error = tableText("cfdEmptyBox");
             return false;
         }
         extent = std::max(extent, box.hi[a] - box.lo[a]);
@@ -200,7 +201,7 @@ bool fileReadable(const std::filesystem::path& path) {
 
 bool loadInto(const std::filesystem::path& path, CfdPackage& p, std::string& error, uint64_t budget) {
     if (!fileReadable(path)) {
-        error = "файл не читается";
+        error = tableText("cfdUnreadable");
         return false;
     }
     const std::unique_ptr<ZipArchive> zip = ZipArchive::openFile(path);
@@ -208,7 +209,7 @@ bool loadInto(const std::filesystem::path& path, CfdPackage& p, std::string& err
     const ZipRead manifest = zip ? readZipEntry(*zip, kManifest, text, budget) : ZipRead::Missing;
     if (entryError(manifest, kManifest, error)) return false;
     if (manifest == ZipRead::Missing) {
-        error = std::string("нет в пакете: ") + kManifest;
+        error = tableText("cfdNotInPkg", kManifest);
         return false;
     }
     if (!readManifest(text, p, error)) return false;
@@ -221,7 +222,7 @@ bool loadInto(const std::filesystem::path& path, CfdPackage& p, std::string& err
         if (!readSlice(text, p, error)) return false;
     }
     if (p.slices.empty()) {
-        error = "пакет без срезов";
+        error = tableText("cfdNoSlices");
         return false;
     }
     CfdStreams* sides[2] = {&p.streamsLeft, &p.streamsRight};
@@ -229,7 +230,7 @@ bool loadInto(const std::filesystem::path& path, CfdPackage& p, std::string& err
         const ZipRead r = readZipEntry(*zip, kStreamEntries[s], text, budget);
         if (entryError(r, kStreamEntries[s], error)) return false;
         if (r == ZipRead::Missing) {
-            error = std::string("нет: ") + kStreamEntries[s];
+            error = tableText("cfdMissing", kStreamEntries[s]);
             return false;
         }
         if (!readStreams(text, *sides[s], p.velocityMax, error)) return false;
@@ -279,7 +280,7 @@ bool loadCfdPackage(const std::filesystem::path& path, CfdPackage& package, std:
     bool ok = false;
     try {
         ok = loadInto(path, package, error, budget);
-    } catch (const std::bad_alloc&) { error = "не хватает памяти"; }
+    } catch (const std::bad_alloc&) { error = tableText("outOfMemory"); }
     if (!ok) package = CfdPackage{};
     return ok;
 }

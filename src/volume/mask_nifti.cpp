@@ -2,6 +2,7 @@
 
 #include "volume/grid_index.h"
 #include "volume/nifti.h"
+#include "volume/table_text.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,7 +32,7 @@ NiftiFlags niftiFlagsForVolume(const Volume& volume) { return {true, !volume.fli
 bool writeMaskNifti(const std::filesystem::path& path, const Mask& mask, const Volume& volume,
                     NiftiFlags flags, std::string& error) {
     if (!maskIsBound(mask, volume) || mask.count == 0) {
-        error = "маска пуста";
+        error = tableText("maskEmptyErr");
         return false;
     }
     std::vector<uint8_t> fileOrder;
@@ -47,10 +48,8 @@ bool importMaskNifti(const std::filesystem::path& path, Mask& mask, const Volume
     std::vector<uint8_t> data;
     if (!readNifti(path, header, data, error)) return false;
     if (header.sizeX != volume.sizeX || header.sizeY != volume.sizeY || header.sizeZ != volume.sizeZ) {
-        char text[160];
-        std::snprintf(text, sizeof text, "размер маски %d×%d×%d не совпал с серией %d×%d×%d", header.sizeX,
-                      header.sizeY, header.sizeZ, volume.sizeX, volume.sizeY, volume.sizeZ);
-        error = text;
+        error = tableText("maskSizeDiff", header.sizeX, header.sizeY, header.sizeZ, volume.sizeX,
+                          volume.sizeY, volume.sizeZ);
         return false;
     }
     std::vector<uint8_t> maskOrder;

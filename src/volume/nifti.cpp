@@ -3,6 +3,7 @@
 #include "dicom/atomic_file.h"
 #include "dicom/byte_order.h"
 #include "volume/gzip.h"
+#include "volume/table_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,8 +47,14 @@ void putF32(std::vector<uint8_t>& b, size_t off, float f) {
     putU32(b, off, u);
 }
 
+// Header checks named by their NIfTI fields read the same in every language.
 bool fail(std::string& error, const char* text) {
     error = text;
+    return false;
+}
+
+bool failWith(std::string& error, const char* key) {
+    error = tableText(key);
     return false;
 }
 
@@ -62,32 +69,31 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out)
 
 bool parseNifti(std::span<const uint8_t> content, NiftiHeader& header, std::vector<uint8_t>& data,
                 std::string& error) {
-    if (content.size() < 2) return fail(error, "файл не читается или слишком мал");
+    if (content.size() < 2) return failWith(error, "niftiUnreadable");
     std::vector<uint8_t> inflated;
     if (content[0] == 0x1F && content[1] == 0x8B) {
         auto out = gunzipBytes(content);
-        if (!out) return fail(error, "gzip: не удалось распаковать");
+        if (!out) return failWith(error, "gzipUnpackFail");
         inflated = std::move(*out);
         content = inflated;
     }
-    if (content.size() < kNiftiHeaderBytes) return fail(error, "NIfTI: файл короче 352 байт");
+    if (content.size() < kNiftiHeaderBytes) return failWith(error, "niftiShort");
     if (std::memcmp(content.data() + kOffMagic, "n+1", 3) != 0 &&
         std::memcmp(content.data() + kOffMagic, "ni1", 3) != 0)
-        return fail(error, "NIfTI: нет magic n+1/ni1");
+        return failWith(error, "niftiNoMagic");
     if (getU32(content, 0) != uint32_t(kSizeofHdr)) return fail(error, "NIfTI: sizeof_hdr != 348");
     if (getI16(content, kOffDim) < 3) return fail(error, "NIfTI: dim[0] < 3");
     const int16_t x = getI16(content, kOffDim + 2), y = getI16(content, kOffDim + 4),
                   z = getI16(content, kOffDim + 6);
-    if (x <= 0 || y <= 0 || z <= 0) return fail(error, "NIfTI: пустые dim");
-    if (getI16(content, kOffDatatype) != kDatatypeUint8)
-        return fail(error, "NIfTI: поддерживается только datatype 2 (uint8)");
+    if (x <= 0 || y <= 0 || z <= 0) return failWith(error, "niftiEmptyDim");
+    if (getI16(content, kOffDatatype) != kDatatypeUint8) return failWith(error, "niftiDatatype");
     const float voxOffset = getF32(content, kOffVoxOffset);
     const uint64_t count = uint64_t(x) * uint64_t(y) * uint64_t(z);
     // Compared as floats first: a NaN or huge offset must not reach the integer conversion.
     if (!(voxOffset >= 1.0f) || !(voxOffset <= float(content.size())))
-        return fail(error, "NIfTI: vox_offset вне файла");
+        return failWith(error, "niftiVoxOffset");
     const uint64_t start = uint64_t(voxOffset);
-    if (start + count > content.size()) return fail(error, "NIfTI: vox_offset вне файла");
+    if (start + count > content.size()) return failWith(error, "niftiVoxOffset");
 
     header.sizeX = x;
     header.sizeY = y;
@@ -102,7 +108,7 @@ bool parseNifti(std::span<const uint8_t> content, NiftiHeader& header, std::vect
 bool readNifti(const std::filesystem::path& path, NiftiHeader& header, std::vector<uint8_t>& data,
                std::string& error) {
     std::vector<uint8_t> content;
-    if (!readWholeFile(path, content)) return fail(error, "файл не читается или слишком мал");
+    if (!readWholeFile(path, content)) return failWith(error, "niftiUnreadable");
     return parseNifti(content, header, data, error);
 }
 
@@ -110,10 +116,9 @@ bool encodeNifti(const NiftiHeader& h, std::span<const uint8_t> data, std::vecto
                  std::string& error) {
     if (h.sizeX <= 0 || h.sizeY <= 0 || h.sizeZ <= 0 ||
         data.size() != uint64_t(h.sizeX) * uint64_t(h.sizeY) * uint64_t(h.sizeZ))
-        return fail(error, "NIfTI: размер данных не совпал с dim");
+        return failWith(error, "niftiDataSize");
     // dim[] holds int16: a larger grid cannot be described, and a wrapped size would corrupt the file.
-    if (h.sizeX > kMaxDim || h.sizeY > kMaxDim || h.sizeZ > kMaxDim)
-        return fail(error, "NIfTI: размер больше 32767");
+    if (h.sizeX > kMaxDim || h.sizeY > kMaxDim || h.sizeZ > kMaxDim) return failWith(error, "niftiTooLarge");
     out.assign(kNiftiHeaderBytes, 0);
     putU32(out, 0, kSizeofHdr);
     putI16(out, kOffDim, 3);
@@ -144,8 +149,8 @@ bool writeNifti(const std::filesystem::path& path, const NiftiHeader& header, st
     std::vector<uint8_t> raw;
     if (!encodeNifti(header, data, raw, error)) return false;
     const auto packed = gzipBytes(raw);
-    if (!packed) return fail(error, "gzip: сжатие не удалось");
-    if (!writeFileAtomically(path, *packed)) return fail(error, "файл не записан");
+    if (!packed) return failWith(error, "gzipPackFail");
+    if (!writeFileAtomically(path, *packed)) return failWith(error, "fileNotWritten");
     return true;
 }
 

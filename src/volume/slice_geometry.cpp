@@ -1,17 +1,19 @@
 #include "volume/slice_geometry.h"
 
+#include "volume/table_text.h"
+
 #include <algorithm>
 
 namespace vel {
 
 std::string checkSliceEligibility(const Series& series) {
-    if (series.images.size() < 2) return kMsgTooFewSlices;
+    if (series.images.size() < 2) return tableText(kMsgTooFewSlices);
     const DicomImage& first = series.images.front();
     for (const DicomImage& im : series.images) {
         if (im.rows != first.rows || im.columns != first.columns || im.isColor || im.bitsAllocated != 16)
-            return kMsgSliceMismatch;
+            return tableText(kMsgSliceMismatch);
     }
-    if (first.rows == 0 || first.columns == 0) return kMsgSliceMismatch;
+    if (first.rows == 0 || first.columns == 0) return tableText(kMsgSliceMismatch);
     return {};
 }
 

@@ -10,9 +10,9 @@
 
 namespace vel {
 
-inline constexpr const char* kMsgTooFewSlices = "Для MPR нужна серия минимум из двух срезов.";
-inline constexpr const char* kMsgSliceMismatch =
-    "MPR v1: серия должна быть монохромной 16-bit с одинаковым размером срезов.";
+// Text keys of the reasons a series does not qualify.
+inline constexpr const char* kMsgTooFewSlices = "mprFewSlices";
+inline constexpr const char* kMsgSliceMismatch = "mprSliceMismatch";
 
 // Empty when the series qualifies (two or more 16-bit greyscale images of one size), else the
 // message saying why not.

@@ -1,5 +1,7 @@
 #include "volume/transfer_function.h"
 
+#include "load/text_table.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,13 +12,19 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kMinWindow = 50.0f;
 constexpr float kSoftEdgeHu = 30.0f;
 
-constexpr const char* kPresetNames[kRenderPresetCount] = {
-    "Кости",          "Мягкие ткани", "Кожа",    "Кости и кожа",   "Ангио",     "Дыхательные пути",
-    "Кости ч/б",      "Кожа ч/б",     "MIP ч/б", "MIP ч/б инверт", "MinIP ч/б", "X-Ray ч/б",
-    "Изоповерхность", "Своё"};
-constexpr const char* kBaseNames[kBaseCount] = {"Кости", "Ткани",     "Кожа",     "Кость+кожа", "Ангио",
-                                                "Пути",  "Кости ч/б", "Кожа ч/б", "MIP",        "MIP инв",
-                                                "MinIP", "X-Ray",     "ISO"};
+constexpr const char* kPresetKeys[kRenderPresetCount] = {
+    "tfBones",  "pSoft",   "tfSkin",     "tfBoneSkin", "wAngio",   "tfAirways",    "tfBonesBw",
+    "tfSkinBw", "tfMipBw", "tfMipBwInv", "tfMinipBw",  "tfXrayBw", "vrIsoSurface", "tfCustom"};
+// A base's name: its text key, or a name that reads the same in every language.
+struct BaseName {
+    const char* key;
+    const char* fixed;
+};
+constexpr BaseName kBaseNames[kBaseCount] = {
+    {"tfBones", nullptr}, {"tfbTissue", nullptr},  {"tfSkin", nullptr},    {"tfbBoneSkin", nullptr},
+    {"wAngio", nullptr},  {"tfbAirways", nullptr}, {"tfBonesBw", nullptr}, {"tfSkinBw", nullptr},
+    {nullptr, "MIP"},     {"tfbMipInv", nullptr},  {nullptr, "MinIP"},     {nullptr, "X-Ray"},
+    {nullptr, "ISO"}};
 
 TransferEntry rgba(float r, float g, float b, float a) { return {r, g, b, a}; }
 TransferEntry grey(float g, float a) { return {g, g, g, a}; }
@@ -122,8 +130,13 @@ TransferTable paletteForPreset(const RenderSettings& settings, int index) {
     return index == kCustomPreset ? customPalette(settings.custom) : basePalette(index);
 }
 
-const char* presetName(int index) { return kPresetNames[std::clamp(index, 0, kRenderPresetCount - 1)]; }
-const char* baseShortName(int k) { return kBaseNames[std::clamp(k, 0, kBaseCount - 1)]; }
+const char* presetName(int index) {
+    return lookupText(kPresetKeys[std::clamp(index, 0, kRenderPresetCount - 1)]);
+}
+const char* baseShortName(int k) {
+    const BaseName& name = kBaseNames[std::clamp(k, 0, kBaseCount - 1)];
+    return name.key ? lookupText(name.key) : name.fixed;
+}
 
 ShadingMode shadingModeForPreset(int index) {
     switch (index) {

@@ -57,6 +57,7 @@ TransferTable customPalette(const CustomPalette& custom);
 // Index 13 the custom palette, else the base of that index (clamped to 0...13).
 TransferTable paletteForPreset(const RenderSettings& settings, int index);
 
+// The names in the interface language (static texts).
 const char* presetName(int index);
 const char* baseShortName(int k);
 ShadingMode shadingModeForPreset(int index);

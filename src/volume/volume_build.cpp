@@ -1,5 +1,7 @@
 #include "volume/volume_build.h"
 
+#include "volume/table_text.h"
+
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -54,7 +56,7 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     if (!message.empty()) return false;
     const std::vector<OrderedSlice> slices = orderSlices(series);
     if (std::fabs(slices.back().key - slices.front().key) < kMinExtent) {
-        message = kMsgNoGeometry;
+        message = tableText(kMsgNoGeometry);
         return false;
     }
     const DicomImage& first = series.images.front();
@@ -62,7 +64,7 @@ bool buildVolume(Volume& volume, Mask& mask, MprView& view, const Series& series
     // Checked before anything changes, so a short slice costs only the old voxels.
     if (!slicesComplete(series, size_t(first.columns) * first.rows * 2)) {
         releaseVoxels(volume);
-        message = kMsgShortPixels;
+        message = tableText(kMsgShortPixels);
         return false;
     }
     volume.sizeX = int32_t(first.columns);

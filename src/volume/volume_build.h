@@ -10,9 +10,9 @@
 
 namespace vel {
 
-inline constexpr const char* kMsgNoGeometry =
-    "У серии нет геометрии (ImagePositionPatient) — MPR невозможен.";
-inline constexpr const char* kMsgShortPixels = "Неполные пиксели в срезах.";
+// Text keys of the messages of a series that does not build.
+inline constexpr const char* kMsgNoGeometry = "mprNoGeometry";
+inline constexpr const char* kMsgShortPixels = "mprShortPixels";
 
 // Replaces the volume with the series' slices in spatial order, resets the MPR view to the
 // centre and the given window, and binds the mask. On failure returns false with the message

@@ -1,5 +1,7 @@
 #include "volume/vr_volume.h"
 
+#include "volume/table_text.h"
+
 #include <algorithm>
 
 namespace vel {
@@ -38,7 +40,7 @@ bool fillVrVolume(VrVolume& out, const VrBuildPlan& plan, VrBuildProgress* progr
 }
 
 bool buildVrVolume(VrVolume& out, const Series& series, std::string& message, VrBuildProgress* progress) {
-    message = kMsgVrBuildFailed;
+    message = tableText(kMsgVrBuildFailed);
     const std::optional<VrBuildPlan> plan = planVrVolume(series);
     if (!plan || !fillVrVolume(out, *plan, progress)) return false;
     message.clear();

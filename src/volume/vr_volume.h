@@ -18,8 +18,8 @@
 
 namespace vel {
 
-inline constexpr const char* kMsgVrBuildFailed =
-    "VR: не удалось построить объём (нужна монохромная 16-бит серия ≥2 срезов).";
+// The text key of the message a series that does not build gets.
+inline constexpr const char* kMsgVrBuildFailed = "vrBuildFail";
 
 inline constexpr int32_t kVrMaxSide = 512;
 inline constexpr int32_t kVrGradientMaxSide = 256;

@@ -177,15 +177,15 @@ Case maskFlag(bool vel::MaskEditState::*flag, bool expected, std::string statusT
 // The mask submenu and B on the shared volume of the active series (mask_window_test drives them
 // with the mouse in the panes).
 void addMaskExpectations(std::map<int, Case>& e) {
-    e[ctx::kMaskPaint] =
-        maskFlag(&vel::MaskEditState::editMode, true, "Правка маски: ЛКМ рисует кисть (B вкл/выкл)");
+    e[ctx::kMaskPaint] = maskFlag(&vel::MaskEditState::editMode, true,
+                                  "Mask editing: left button paints with the brush (B on/off)");
     e[ctx::kMaskFill] =
-        maskFlag(&vel::MaskEditState::floodArmed, true, "Заливка: кликните в полость на срезе");
+        maskFlag(&vel::MaskEditState::floodArmed, true, "Fill: click in the cavity on the slice");
     e[ctx::kMaskOverlay] = maskFlag(&vel::MaskEditState::showContour, false);
     e[ctx::kMaskBinary] = maskFlag(&vel::MaskEditState::showBinary, true);
     e[ctx::kMaskErase] = {[](const Seen& s) {
                               EXPECT_TRUE(maskState(*s.window).brush.eraserOn);
-                              EXPECT_EQ(s.after.status, "Ластик включён");
+                              EXPECT_EQ(s.after.status, "Eraser on");
                           },
                           [](vel::MainWindow& w) { vel::setEraserOn(maskState(w).brush, false); },
                           [](vel::MainWindow& w) { vel::setEraserOn(maskState(w).brush, false); }};
@@ -194,13 +194,13 @@ void addMaskExpectations(std::map<int, Case>& e) {
         e[ctx::kMaskRadiusFirst + i] = {
             [radius](const Seen& s) {
                 EXPECT_EQ(maskState(*s.window).brush.brushRadius, radius);
-                EXPECT_EQ(s.after.status, "Радиус кисти: " + std::to_string(radius) + " вокс.");
+                EXPECT_EQ(s.after.status, "Brush radius: " + std::to_string(radius) + " vox.");
             },
             [](vel::MainWindow& w) { vel::setBrushRadius(maskState(w).brush, 7); }};
     }
     e[ctx::kMaskClear] = {[](const Seen& s) {
                               EXPECT_EQ(maskState(*s.window).mask.count, 0u);
-                              EXPECT_EQ(s.after.status, "Регион очищен");
+                              EXPECT_EQ(s.after.status, "Region cleared");
                           },
                           [](vel::MainWindow& w) {
                               runOn(w, ctx::kMaskPaint);
@@ -210,18 +210,19 @@ void addMaskExpectations(std::map<int, Case>& e) {
                           }};
     e[ctx::kMaskLoad] = {opened("open files")};
     e[ctx::kMaskSave] = {
-        opened("message: NIfTI: Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью.")};
+        opened("message: NIfTI: The mask is empty — load one (“Segment” menu) or paint it with the brush.")};
     // With a volume built (the edit item, switched on and off again), B switches editing on.
-    e[keycmd::kMaskEditing] = {[](const Seen& s) {
-                                   EXPECT_TRUE(maskState(*s.window).edit.editMode);
-                                   EXPECT_EQ(s.after.status,
-                                             "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
-                               },
-                               [](vel::MainWindow& w) {
-                                   runOn(w, ctx::kMaskPaint);
-                                   runOn(w, ctx::kMaskPaint);
-                               },
-                               [](vel::MainWindow& w) { maskState(w).edit.editMode = false; }};
+    e[keycmd::kMaskEditing] = {
+        [](const Seen& s) {
+            EXPECT_TRUE(maskState(*s.window).edit.editMode);
+            EXPECT_EQ(s.after.status,
+                      "Mask editing: left button paints with the brush, B again turns it off");
+        },
+        [](vel::MainWindow& w) {
+            runOn(w, ctx::kMaskPaint);
+            runOn(w, ctx::kMaskPaint);
+        },
+        [](vel::MainWindow& w) { maskState(w).edit.editMode = false; }};
 }
 
 std::map<int, Case> expectations() {

@@ -44,11 +44,7 @@ class FeatureWindowsTest : public ::testing::Test {
         runCommand(window_->dispatcher(), cmd::kVr);
         VrWindow* vr = windows().vr;
         EXPECT_TRUE(vr);
-        QElapsedTimer clock;
-        clock.start();
-        while (vr && !vr->ready() && clock.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(vr && vr->ready());
+        EXPECT_TRUE(testing_support::processEventsUntil([vr] { return vr && vr->ready(); }));
         return *vr;
     }
     static QImage frameOf(VrWindow& vr) {

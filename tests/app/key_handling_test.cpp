@@ -211,7 +211,7 @@ TEST_F(KeyHandlingTest, EnterAndBackspaceWorkOnThePolygonInProgress) {
 
 TEST_F(KeyHandlingTest, BSaysThereIsNoMask) {
     EXPECT_TRUE(press(key('B')));
-    EXPECT_EQ(window_->statusState().message.toStdString(), testing_support::kNoMaskStatus);
+    EXPECT_STREQ(window_->statusState().message.toUtf8().constData(), vel::lookupText("maskNone"));
 }
 
 TEST(VirtualKeys, QtKeysMapToWindowsCodes) {

@@ -74,7 +74,8 @@ class MaskWindowTest : public testing_support::LoadedWindowTest {
 TEST_F(MaskWindowTest, BrushEraserAndFloodActUnderThePointer) {
     window_->setTool(toolLength);
     editOn();
-    EXPECT_EQ(status().rfind("Правка маски: ЛКМ рисует кисть (B вкл/выкл)", 0), 0u) << status();
+    EXPECT_EQ(status().rfind("Mask editing: left button paints with the brush (B on/off)", 0), 0u)
+        << status();
     const PaneGeometry g = pane(view().activePane);
     ASSERT_TRUE(g.image);
     const int32_t z = sliceOfImage(vs().volume, g.frame);
@@ -97,19 +98,19 @@ TEST_F(MaskWindowTest, BrushEraserAndFloodActUnderThePointer) {
 
     run(ctx::kMaskErase);
     EXPECT_TRUE(vs().brush.eraserOn);
-    EXPECT_EQ(status(), "Ластик включён");
+    EXPECT_EQ(status(), "Eraser on");
     stroke(screenOf(g, cx, cy));
     EXPECT_FALSE(maskAt(vs().mask, cx, cy, z));
     EXPECT_TRUE(maskAt(vs().mask, cx + dx, cy, z));
     EXPECT_LT(vs().mask.count, painted);
     run(ctx::kMaskErase);
-    EXPECT_EQ(status(), "Ластик выключен");
+    EXPECT_EQ(status(), "Eraser off");
 
     // A window that takes every value: the flood grows through the whole volume.
     setWindow(view(), 0, 1e6f);
     run(ctx::kMaskFill);
     EXPECT_TRUE(vs().edit.floodArmed);
-    EXPECT_EQ(status(), "Заливка: кликните в полость на срезе");
+    EXPECT_EQ(status(), "Fill: click in the cavity on the slice");
     stroke(screenOf(g, cx, cy));
     EXPECT_FALSE(vs().edit.floodArmed);
     const Volume& v = vs().volume;
@@ -136,7 +137,7 @@ TEST_F(MaskWindowTest, ReformatPanesEditTheMappedVoxel) {
         EXPECT_GT(vs().mask.count, 0u);
         run(ctx::kMaskPaint);
         EXPECT_FALSE(vs().edit.editMode);
-        EXPECT_EQ(status(), "Правка маски выключена");
+        EXPECT_EQ(status(), "Mask editing off");
     }
 }
 
@@ -217,7 +218,7 @@ TEST_F(MaskWindowTest, ClearMaskTakesTheMaskOffThePanes) {
     run(ctx::kMaskClear);
     EXPECT_EQ(vs().mask.count, 0u);
     EXPECT_EQ(drawn(), before);
-    EXPECT_EQ(status(), "Регион очищен");
+    EXPECT_EQ(status(), "Region cleared");
 }
 
 // Each radius item sets its radius, says so and is the one item checked.
@@ -226,7 +227,7 @@ TEST_F(MaskWindowTest, RadiusItemsSetTheBrush) {
         SCOPED_TRACE(i);
         run(ctx::kMaskRadiusFirst + i);
         EXPECT_EQ(vs().brush.brushRadius, kMaskRadii[i]);
-        EXPECT_EQ(status(), "Радиус кисти: " + std::to_string(kMaskRadii[i]) + " вокс.");
+        EXPECT_EQ(status(), "Brush radius: " + std::to_string(kMaskRadii[i]) + " vox.");
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(window_->commands().find(ctx::kMaskRadiusFirst + j)->isChecked(), i == j) << j;
     }
@@ -251,7 +252,8 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
 
     run(ctx::kMaskSave);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.lastText(), "Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью.");
+    EXPECT_EQ(prompts.lastText(),
+              "The mask is empty — load one (“Segment” menu) or paint it with the brush.");
 
     editOn();
     const PaneGeometry g = pane(view().activePane);
@@ -261,13 +263,13 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
     ASSERT_GT(count, 0u);
     prompts.paths.push_back(saved);
     run(ctx::kMaskSave);
-    EXPECT_EQ(prompts.lastText(), QString("Маска сохранена: %1 вокс.").arg(count));
+    EXPECT_EQ(prompts.lastText(), QString("Mask saved: %1 vox.").arg(count));
     ASSERT_TRUE(std::filesystem::exists(saved));
 
     clearMask(vs().mask);
     prompts.paths.push_back(saved);
     run(ctx::kMaskLoad);
-    EXPECT_TRUE(prompts.lastText().startsWith(QString("Маска загружена: %1 вокс.").arg(count)))
+    EXPECT_TRUE(prompts.lastText().startsWith(QString("Mask loaded: %1 vox.").arg(count)))
         << prompts.lastText().toStdString();
     EXPECT_EQ(vs().mask.count, count);
     EXPECT_EQ(vs().mask.bytes, painted);
@@ -285,7 +287,7 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
         SCOPED_TRACE(bad.filename().string());
         prompts.paths.push_back(bad);
         run(ctx::kMaskLoad);
-        EXPECT_TRUE(prompts.lastText().startsWith("Импорт не удался: ")) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.lastText().startsWith("Import failed: ")) << prompts.lastText().toStdString();
         EXPECT_EQ(vs().mask.count, count);
         EXPECT_EQ(vs().mask.bytes, painted);
     }
@@ -294,7 +296,7 @@ TEST_F(MaskWindowTest, SaveAndLoadRoundTripAndBadFilesLeaveTheMask) {
 // B toggles edit mode once a volume exists, and ending it disarms the flood.
 TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
     testing_support::key(vp(), Qt::Key_B);
-    EXPECT_EQ(status(), testing_support::kNoMaskStatus);
+    EXPECT_EQ(status(), lookupText("maskNone"));
     EXPECT_FALSE(vs().edit.editMode);
     editOn();
     run(ctx::kMaskFill);
@@ -302,10 +304,10 @@ TEST_F(MaskWindowTest, BTogglesEditModeOnceAVolumeExists) {
     testing_support::key(vp(), Qt::Key_B);
     EXPECT_FALSE(vs().edit.editMode);
     EXPECT_FALSE(vs().edit.floodArmed);
-    EXPECT_EQ(status(), "Правка маски выключена");
+    EXPECT_EQ(status(), "Mask editing off");
     testing_support::key(vp(), Qt::Key_B);
     EXPECT_TRUE(vs().edit.editMode);
-    EXPECT_EQ(status(), "Правка маски: ЛКМ рисует кисть, повторная B — выключить");
+    EXPECT_EQ(status(), "Mask editing: left button paints with the brush, B again turns it off");
 }
 
 // The volume reads the loaded series' pixels in place. An MPR window open across a new load keeps

@@ -61,8 +61,9 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     // 378 of the original table, pacsBadDate and pacsNotWritten, three of the curve window, the viewer's
     // three failure texts, derivedColour, the question before a painted mask goes, then the texts of
     // the MPR and 3D windows' menus, then the toolbars' labels and tooltips and the texts of the
-    // viewer, loader, link download, PACS table and themes that were written in place
-    ASSERT_EQ(rows.size(), 500u);
+    // viewer, loader, link download, PACS table and themes, then the volume and analysis windows'
+    // messages, preset names and build and file errors, all once written in place
+    ASSERT_EQ(rows.size(), 609u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow

@@ -16,10 +16,6 @@
 
 namespace testing_support {
 
-// What B says without a mask: the mask editing's own text, Russian in every language until it
-// joins the text table.
-inline constexpr const char* kNoMaskStatus = "Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)";
-
 class LoadedWindowTest : public ::testing::Test {
   protected:
     // The watch's timer needs the application before the fixture is built.

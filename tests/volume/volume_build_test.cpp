@@ -1,3 +1,4 @@
+#include "load/text_table.h"
 #include "synthetic_series.h"
 #include "volume/volume_build.h"
 #include "volume_values.h"
@@ -58,7 +59,7 @@ TEST(BuildVolume, RefusesSeriesThatAreNotVolumes) {
         c.spoil(series);
         const auto b = build(std::move(series));
         EXPECT_FALSE(b->ok);
-        EXPECT_EQ(b->message, c.message);
+        EXPECT_EQ(b->message, lookupText(c.message));
     }
 }
 

@@ -1,5 +1,6 @@
 // The renderer's grids: resampling, smoothing, normals, bricks, the region, and the series refused.
 
+#include "load/text_table.h"
 #include "synthetic_series.h"
 #include "volume/vr_volume.h"
 
@@ -79,7 +80,7 @@ TEST(VrBuild, RefusesSeriesThatCannotBuild) {
         VrVolume vol;
         std::string message;
         EXPECT_FALSE(buildVrVolume(vol, series, message));
-        EXPECT_EQ(message, kMsgVrBuildFailed);
+        EXPECT_EQ(message, lookupText(kMsgVrBuildFailed));
         EXPECT_TRUE(vol.density.empty());
     }
 }

@@ -3,6 +3,7 @@
 
 #include "fake_prompts.h"
 #include "load/log.h"
+#include "load/text_table.h"
 #include "qt_app.h"
 #include "series_host.h"
 #include "synthetic_series.h"
@@ -92,7 +93,7 @@ TEST_F(VrWindowTest, SeriesThatCannotBuildGetsTheMessageAndNoWindow) {
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "VELDOR VR");
-    EXPECT_EQ(prompts.lastText().toStdString(), kMsgVrBuildFailed);
+    EXPECT_EQ(prompts.lastText().toStdString(), lookupText(kMsgVrBuildFailed));
     // In the background the window says so and closes.
     ASSERT_TRUE(openVrWindow(window, settings, host, one, true));
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));

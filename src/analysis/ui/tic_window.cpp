@@ -105,8 +105,7 @@ void TicWindow::paintBody(QPainter& p) {
     if (values_.size() < 2) {
         p.setFont(uiFont(14));
         p.setPen(colours_.text);
-        p.drawText(QPoint(72, 100 + p.fontMetrics().ascent()),
-                   QString::fromUtf8("Недостаточно данных (нужно ≥ 2 кадра)"));
+        p.drawText(QPoint(72, 100 + p.fontMetrics().ascent()), text("ticNoData"));
     } else {
         paintChart(p, box);
     }

@@ -1,10 +1,9 @@
 #include "volume/ui/cfd_legend.h"
 
 #include "volume/cfd_render.h"
+#include "volume/ui/volume_text.h"
 
 #include <QString>
-
-#include <cstdio>
 
 namespace vel {
 
@@ -27,14 +26,14 @@ void drawSliceBar(QPainter& p, const std::vector<int>& marks, int stripTop, cons
         p.fillRect(QRect(area.left() + 41, stripTop - mark, 12, 3), kSliceMark);
     }
     p.drawText(QRect(area.left() + 6, stripTop - kTextHeight, 80, kTextHeight),
-               Qt::AlignHCenter | Qt::AlignBottom, QString::fromUtf8("срезы"));
+               Qt::AlignHCenter | Qt::AlignBottom, textOf("cfdSlices"));
 }
 
 } // namespace
 
 const char* cfdLegendCaption(bool turbulence, bool turbulenceAvailable) {
-    if (turbulence) return "TKE (турбулентная энергия) — T: скорость";
-    return turbulenceAvailable ? "Скорость — T: TKE" : "Скорость";
+    if (turbulence) return lookupText("cfdTke");
+    return lookupText(turbulenceAvailable ? "cfdSpeedTke" : "cfdSpeed");
 }
 
 void drawCfdLegend(QPainter& p, const CfdPackage& package, bool turbulence, const QRect& area) {
@@ -50,17 +49,14 @@ void drawCfdLegend(QPainter& p, const CfdPackage& package, bool turbulence, cons
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(left, top, barWidth, l.boxHeight * kCfdLegendBoxes).adjusted(0, 0, -1, -1));
-    char maximum[64];
-    if (turbulence)
-        std::snprintf(maximum, sizeof maximum, "%.2f м²/с²", double(package.tkeMax));
-    else
-        std::snprintf(maximum, sizeof maximum, "%.1f м/с", double(package.velocityMax));
+    const QString maximum = turbulence ? formatText("cfdTkeMax", double(package.tkeMax))
+                                       : formatText("cfdSpeedMax", double(package.velocityMax));
     const bool available = package.tkeMax > 0;
     p.setPen(QColor(226, 230, 238));
     const int right = area.left() + l.barRight;
     const int bottom = top + l.boxHeight * kCfdLegendBoxes;
     p.drawText(QRect(right - 300, top - kTextHeight - 2, 300, kTextHeight), Qt::AlignRight | Qt::AlignBottom,
-               QString::fromUtf8(maximum));
+               maximum);
     p.drawText(QRect(right - 300, bottom + 2, 300, kTextHeight), Qt::AlignRight | Qt::AlignTop, "0");
     p.drawText(QRect(right - 500, top - 2 * kTextHeight - 4, 500, kTextHeight),
                Qt::AlignRight | Qt::AlignBottom,

@@ -3,6 +3,7 @@
 #include "ui/window_prompts.h"
 #include "volume/cfd_render.h"
 #include "volume/ui/cfd_legend.h"
+#include "volume/ui/volume_text.h"
 #include "volume/ui/vr_window.h"
 
 #include <atomic>
@@ -30,12 +31,12 @@ bool CfdViewer::load(const std::filesystem::path& path, std::string& error) {
 
 void CfdViewer::warn(const std::string& error) {
     window_.prompts().message(&window_, WindowPrompts::Icon::warning, QStringLiteral("VELDOR VR"),
-                              QString::fromUtf8("viz-пакет: ") + QString::fromStdString(error));
+                              formatText("cfdPackage", error.c_str()));
 }
 
 void CfdViewer::open() {
-    const auto path = window_.prompts().openPath(
-        &window_, FileFilter{QString::fromUtf8("viz-пакет CFD (*.zip);;Все файлы (*.*)"), "zip", {}});
+    const auto path =
+        window_.prompts().openPath(&window_, FileFilter{fileFilterText("cfdPackages", "*.zip"), "zip", {}});
     if (!path) return;
     std::string error;
     if (!load(*path, error)) warn(error);

@@ -3,6 +3,7 @@
 #include "volume/mask_nifti.h"
 #include "volume/stl_surface.h"
 #include "volume/stl_writer.h"
+#include "volume/ui/volume_text.h"
 
 #include <QWidget>
 
@@ -10,64 +11,54 @@ namespace vel {
 namespace {
 
 const QString kNiftiTitle = QStringLiteral("NIfTI");
-const QString kRegionTitle = QStringLiteral("VELDOR STL региона");
 constexpr double kMiB = 1048576.0;
 
-QString errorText(const std::string& error) {
-    return error.empty() ? QStringLiteral("?") : QString::fromStdString(error);
-}
+std::string errorText(const std::string& error) { return error.empty() ? std::string("?") : error; }
 
 } // namespace
 
 bool saveMaskDialog(QWidget* owner, VolumeState& state, WindowPrompts& prompts) {
     if (!maskIsBound(state.mask, state.volume) || state.mask.count == 0) {
-        prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle,
-                        QStringLiteral("Маска пуста — загрузите (меню «Сегмент») или нарисуйте кистью."));
+        prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle, textOf("maskEmptySave"));
         return false;
     }
-    const auto path = prompts.savePath(
-        owner, {QStringLiteral("Маска NIfTI (*.nii.gz);;Все файлы (*.*)"), QStringLiteral("nii.gz"), {}});
+    const auto path =
+        prompts.savePath(owner, {fileFilterText("niftiMask", "*.nii.gz"), QStringLiteral("nii.gz"), {}});
     if (!path) return false;
     std::string error;
     if (!writeMaskNifti(*path, state.mask, state.volume, niftiFlagsForVolume(state.volume), error)) {
         prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle,
-                        QStringLiteral("Экспорт не удался: ") + errorText(error));
+                        formatText("exportFailed", errorText(error).c_str()));
         return false;
     }
     prompts.message(owner, WindowPrompts::Icon::information, kNiftiTitle,
-                    QStringLiteral("Маска сохранена: %1 вокс.").arg(state.mask.count));
+                    formatText("maskSavedVox", static_cast<unsigned long long>(state.mask.count)));
     return true;
 }
 
 bool loadMaskDialog(QWidget* owner, VolumeState& state, WindowPrompts& prompts) {
     if (state.volume.sizeX == 0) {
-        prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle,
-                        QStringLiteral("Откройте MPR (Ctrl+1) — маска привязывается к открытой серии."));
+        prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle, textOf("openMprFirst"));
         return false;
     }
     const auto path = prompts.openPath(
-        owner,
-        {QStringLiteral("Маска NIfTI (*.nii.gz *.nii);;Все файлы (*.*)"), QStringLiteral("nii.gz"), {}});
+        owner, {fileFilterText("niftiMask", "*.nii.gz *.nii"), QStringLiteral("nii.gz"), {}});
     if (!path) return false;
     std::string error;
     if (!importMaskNifti(*path, state.mask, state.volume, niftiFlagsForVolume(state.volume), error)) {
         prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle,
-                        QStringLiteral("Импорт не удался: ") + errorText(error));
+                        formatText("importFailed", errorText(error).c_str()));
         return false;
     }
     if (owner) owner->update();
-    prompts.message(
-        owner, WindowPrompts::Icon::information, kNiftiTitle,
-        QStringLiteral("Маска загружена: %1 вокс.\nКисть (B) правит, «Сохранить маску (NIfTI)» — экспорт.")
-            .arg(state.mask.count));
+    prompts.message(owner, WindowPrompts::Icon::information, kNiftiTitle,
+                    formatText("maskLoadedVox", static_cast<unsigned long long>(state.mask.count)));
     return true;
 }
 
 bool exportRegionStl(QWidget* owner, VolumeState& state, WindowPrompts& prompts) {
     if (!maskIsBound(state.mask, state.volume) || state.mask.count == 0) {
-        prompts.message(
-            owner, WindowPrompts::Icon::warning, kRegionTitle,
-            QStringLiteral("Регион пуст — нарисуйте маску кистью (B) или заливкой (меню «Сегмент»)."));
+        prompts.message(owner, WindowPrompts::Icon::warning, textOf("regionStlTitle"), textOf("regionEmpty"));
         return false;
     }
     const auto path =
@@ -80,15 +71,13 @@ bool exportRegionStl(QWidget* owner, VolumeState& state, WindowPrompts& prompts)
         extractClosedSurface(*grid, 0.5f, 0, vertices);
     }
     if (vertices.empty() || !writeBinaryStl(*path, vertices, triangles)) {
-        prompts.message(
-            owner, WindowPrompts::Icon::warning, kRegionTitle,
-            QStringLiteral("Не удалось экспортировать регион: пустая изоповерхность или файл не записан."));
+        prompts.message(owner, WindowPrompts::Icon::warning, textOf("regionStlTitle"),
+                        textOf("regionStlFail"));
         return false;
     }
     const double mb = double(kStlHeaderBytes + kStlTriangleBytes * triangles) / kMiB;
-    prompts.message(
-        owner, WindowPrompts::Icon::information, kRegionTitle,
-        QStringLiteral("Регион: %1 треугольников (%2 МБ)\nФайл записан.").arg(triangles).arg(mb, 0, 'f', 1));
+    prompts.message(owner, WindowPrompts::Icon::information, textOf("regionStlTitle"),
+                    formatText("regionStlDone", triangles, mb));
     return true;
 }
 

@@ -1,18 +1,14 @@
 #include "volume/ui/mask_editing.h"
 
-#include "load/text_table.h"
 #include "volume/mask_fill.h"
 #include "volume/pane_voxel.h"
 #include "volume/ui/mask_commands.h"
 #include "volume/ui/volume_host.h"
+#include "volume/ui/volume_text.h"
 #include "volume/volume_build.h"
 
 namespace vel {
 namespace {
-
-const QString kEditOff = QStringLiteral("Правка маски выключена");
-
-QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 
 void say(MaskCommandContext& ctx, const QString& s) {
     if (ctx.status) ctx.status(s);
@@ -37,8 +33,8 @@ const Series* acquiredOf(const SeriesList& list, size_t index) {
 bool ensureMaskVolume(MaskCommandContext& ctx) {
     if (const Series* s = activeSeries(ctx))
         return prepareVolumeFor(ctx.volume, ctx.prompts, ctx.owner, *s, ctx.windowCenter, ctx.windowWidth,
-                                {QStringLiteral("NIfTI"), text("mprNoVol")});
-    ctx.prompts.message(ctx.owner, WindowPrompts::Icon::warning, QStringLiteral("NIfTI"), text("mprNoVol"));
+                                {QStringLiteral("NIfTI"), textOf("mprNoVol")});
+    ctx.prompts.message(ctx.owner, WindowPrompts::Icon::warning, QStringLiteral("NIfTI"), textOf("mprNoVol"));
     return false;
 }
 
@@ -46,7 +42,7 @@ void toggleMaskEditMode(MaskCommandContext& ctx) {
     if (ctx.volume.edit.editMode) {
         ctx.volume.edit.editMode = false;
         ctx.volume.edit.floodArmed = false;
-        say(ctx, kEditOff);
+        say(ctx, textOf("maskEditOff"));
         return;
     }
     if (!ensureMaskVolume(ctx)) return;
@@ -54,32 +50,27 @@ void toggleMaskEditMode(MaskCommandContext& ctx) {
     ctx.volume.edit.floodArmed = false;
     setBrushOn(ctx.volume.brush, true);
     ctx.volume.edit.editMode = true;
-    say(ctx,
-        QStringLiteral("Правка маски: ЛКМ рисует кисть (B вкл/выкл), заливка/ластик/радиус — в меню; пустую "
-                       "маску заполняет «Умное заполнение»"));
+    say(ctx, textOf("maskEditOn"));
 }
 
 void maskEditKey(MaskCommandContext& ctx) {
     if (ctx.volume.volume.sizeX == 0) {
-        say(ctx, QStringLiteral("Маски нет: ПКМ → Маска (NIfTI) → Править маску (создаст том)"));
+        say(ctx, textOf("maskNone"));
         return;
     }
     ctx.volume.edit.editMode = !ctx.volume.edit.editMode;
     if (!ctx.volume.edit.editMode) ctx.volume.edit.floodArmed = false;
-    say(ctx, ctx.volume.edit.editMode
-                 ? QStringLiteral("Правка маски: ЛКМ рисует кисть, повторная B — выключить")
-                 : kEditOff);
+    say(ctx, ctx.volume.edit.editMode ? textOf("maskEditKeyOn") : textOf("maskEditOff"));
 }
 
 void toggleMaskEraser(MaskCommandContext& ctx) {
     setEraserOn(ctx.volume.brush, !ctx.volume.brush.eraserOn);
-    say(ctx,
-        ctx.volume.brush.eraserOn ? QStringLiteral("Ластик включён") : QStringLiteral("Ластик выключен"));
+    say(ctx, textOf(ctx.volume.brush.eraserOn ? "eraserOn" : "eraserOff"));
 }
 
 void setMaskBrushRadius(MaskCommandContext& ctx, int radius) {
     setBrushRadius(ctx.volume.brush, radius);
-    say(ctx, QStringLiteral("Радиус кисти: %1 вокс.").arg(ctx.volume.brush.brushRadius));
+    say(ctx, formatText("brushRadiusVox", ctx.volume.brush.brushRadius));
 }
 
 bool maskRadiusChecked(const BrushState& brush, int item) {
@@ -92,14 +83,14 @@ bool maskRadiusChecked(const BrushState& brush, int item) {
 void armMaskFill(MaskCommandContext& ctx) {
     if (!ensureMaskVolume(ctx)) return;
     ctx.volume.edit.floodArmed = true;
-    say(ctx, QStringLiteral("Заливка: кликните в полость на срезе"));
+    say(ctx, textOf("fillArmed"));
 }
 
 void clearMaskFromMenu(MaskCommandContext& ctx) {
     Mask& mask = ctx.volume.mask;
     const bool had = mask.count != 0;
     clearMask(mask);
-    say(ctx, had ? QStringLiteral("Регион очищен") : QString::fromUtf8(lookupText("orderNoMask")));
+    say(ctx, textOf(had ? "regionCleared" : "orderNoMask"));
 }
 
 void loadMaskFromMenu(MaskCommandContext& ctx) {
@@ -126,7 +117,7 @@ bool editMaskAt(MaskCommandContext& ctx, size_t series, size_t image, float px, 
         return false;
     const int64_t added = floodFill(v.mask, v.volume, at->x, at->y, at->z, paneCenter - paneWidth / 2,
                                     paneCenter + paneWidth / 2);
-    if (added == kFloodLeaked) say(ctx, text("stFloodLeak"));
+    if (added == kFloodLeaked) say(ctx, textOf("stFloodLeak"));
     return added > 0;
 }
 

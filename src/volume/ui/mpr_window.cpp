@@ -1,19 +1,13 @@
 #include "volume/ui/mpr_window.h"
 
 #include "ui/export_capture.h"
+#include "volume/ui/volume_text.h"
 
 #include <QCloseEvent>
 
 #include <algorithm>
 
 namespace vel {
-namespace {
-
-const QString kEmptyMaskOnOpen =
-    QStringLiteral("Маска пуста — кисть B, ластик E, заливка F; автоматическая маска — «Умное заполнение "
-                   "(нейросеть)» в главном окне");
-
-} // namespace
 
 MprWindow::MprWindow(VolumeHost& host, QWidget* parent)
     : ToolWindow(mpr::toolbarButtons(), parent, Qt::Window), host_(host), state_(host.volumeState()),
@@ -90,7 +84,8 @@ bool openMprWindow(QPointer<MprWindow>& window, VolumeHost& host,
     if (setUp) setUp(*window);
     window->show();
     const VolumeState& state = host.volumeState();
-    if (maskIsBound(state.mask, state.volume) && state.mask.count == 0) window->setStatus(kEmptyMaskOnOpen);
+    if (maskIsBound(state.mask, state.volume) && state.mask.count == 0)
+        window->setStatus(textOf("mprEmptyOpen"));
     return true;
 }
 

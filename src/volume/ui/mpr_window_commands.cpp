@@ -2,23 +2,19 @@
 
 #include "volume/ui/mpr_window.h"
 
-#include "load/text_table.h"
 #include "ui/command_rows.h"
 #include "ui/export_capture.h"
 #include "ui/export_image.h"
 #include "volume/mask_fill.h"
 #include "volume/ui/mask_commands.h"
 #include "volume/ui/stl_dialog.h"
+#include "volume/ui/volume_text.h"
 
 namespace vel {
 namespace {
 
-QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
-
 constexpr const char* kToolKeys[kMprToolCount] = {"tLength", "tAngle", "tEllipse", "tRect", "tProbe"};
 constexpr const char* kRadiusKeys[4] = {"segR2", "segR5", "segR10", "segR20"};
-const QString kLeakText =
-    QStringLiteral("Заливка прорвалась наружу (>3 млн вокс.) — откат; кликните в центр полости");
 
 struct FloodRange {
     float lo, hi;
@@ -68,7 +64,7 @@ void MprWindow::addMaskCommands() {
     addCommand(row(mpr::kRegionStl, "segStlExp", [this] { exportRegionStl(this, state_, prompts_); }));
     addCommand(row(mpr::kLoadNifti, "mprNiftiLoad", [this] { loadNifti(); }));
     addCommand(row(mpr::kSaveNifti, "mprNiftiSave", [this] {
-        if (saveMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI сохранена"));
+        if (saveMaskDialog(this, state_, prompts_)) setStatus(textOf("mprNiftiSaved"));
     }));
 }
 
@@ -77,29 +73,29 @@ Menu MprWindow::toolbarMenu(int buttonId) const { return mpr::toolbarMenu(comman
 void MprWindow::selectBrush(bool eraser) {
     if (eraser) {
         setEraserOn(state_.brush, true);
-        setStatus(QStringLiteral("Ластик"));
+        setStatus(textOf("segErase"));
     } else {
         setBrushOn(state_.brush, true);
         state_.brush.eraserOn = false;
-        setStatus(QStringLiteral("Кисть"));
+        setStatus(textOf("segBrush"));
     }
 }
 
 void MprWindow::clearMask() {
     vel::clearMask(state_.mask);
-    setStatus(QStringLiteral("Регион очищен"));
+    setStatus(textOf("regionCleared"));
     afterMaskChange();
 }
 
 void MprWindow::loadNifti() {
-    if (loadMaskDialog(this, state_, prompts_)) setStatus(QStringLiteral("Маска NIfTI загружена"));
+    if (loadMaskDialog(this, state_, prompts_)) setStatus(textOf("mprNiftiLoaded"));
     afterMaskChange();
 }
 
 void MprWindow::setPreset(int index) {
     state_.mprView.windowCenter = kWindowPresets[index].center;
     state_.mprView.windowWidth = kWindowPresets[index].width;
-    setStatus(text(kWindowPresets[index].nameKey));
+    setStatus(textOf(kWindowPresets[index].nameKey));
     update();
 }
 
@@ -108,14 +104,14 @@ void MprWindow::selectTool(MprTool tool) {
     drag_ = {};
     measureOn_ = true;
     setSlotPressed(mpr::kMeasureButton, true);
-    setStatus(text(kToolKeys[int(tool)]));
+    setStatus(textOf(kToolKeys[int(tool)]));
 }
 
 void MprWindow::measureOff() {
     measureOn_ = false;
     drag_ = {};
     setSlotPressed(mpr::kMeasureButton, false);
-    setStatus(text("mprMeasureOff"));
+    setStatus(textOf("mprMeasureOff"));
     update();
 }
 
@@ -129,14 +125,15 @@ void MprWindow::flood(int mode) {
     if (!maskIsBound(state_.mask, state_.volume)) return;
     const int64_t added =
         floodFill(state_.mask, state_.volume, v.cursor[0], v.cursor[1], v.cursor[2], range.lo, range.hi);
-    setStatus(added == kFloodLeaked ? kLeakText
-                                    : QStringLiteral("Регион: %1 вокс.").arg(qulonglong(state_.mask.count)));
+    setStatus(added == kFloodLeaked
+                  ? textOf("mprFloodLeak")
+                  : formatText("maskVoxels", static_cast<unsigned long long>(state_.mask.count)));
     afterMaskChange();
 }
 
 void MprWindow::setRadius(int radius) {
     setBrushRadius(state_.brush, radius);
-    setStatus(QStringLiteral("Радиус %1 вокс.").arg(state_.brush.brushRadius));
+    setStatus(formatText("mprRadiusVox", state_.brush.brushRadius));
     update(paneArea());
 }
 
@@ -144,13 +141,13 @@ void MprWindow::toggleBrush() {
     const bool on = !state_.brush.brushOn;
     setBrushOn(state_.brush, on);
     if (on) state_.brush.eraserOn = false;
-    setStatus(on ? QStringLiteral("Кисть") : QStringLiteral("Кисть выключена"));
+    setStatus(textOf(on ? "segBrush" : "brushOff"));
     update(paneArea());
 }
 
 void MprWindow::toggleEraser() {
     setEraserOn(state_.brush, !state_.brush.eraserOn);
-    setStatus(state_.brush.eraserOn ? QStringLiteral("Ластик") : QStringLiteral("Кисть"));
+    setStatus(textOf(state_.brush.eraserOn ? "segErase" : "segBrush"));
 }
 
 void MprWindow::afterMaskChange() {
@@ -168,17 +165,17 @@ void MprWindow::exportPng() {
         setStatus(saveFailureText(*path, error));
         return;
     }
-    setStatus(text("exportJpeg"));
+    setStatus(textOf("exportJpeg"));
 }
 
 void MprWindow::copyToClipboard() {
-    setStatus(copyImageToClipboard(windowImage()) ? text("copyClip") : clipboardFailureText());
+    setStatus(copyImageToClipboard(windowImage()) ? textOf("copyClip") : clipboardFailureText());
 }
 
 void MprWindow::printWindow() {
     bool cancelled = false;
     if (prompts_.print(this, windowImage(), QStringLiteral("VELDOR MPR"), cancelled))
-        setStatus(text("printLbl"));
+        setStatus(textOf("printLbl"));
     else if (!cancelled)
         setStatus(printFailureText());
 }
@@ -186,7 +183,7 @@ void MprWindow::printWindow() {
 void MprWindow::thresholdExport() {
     const Series* series = host_.sourceSeries();
     if (!series) {
-        setStatus(QStringLiteral("Серия объёма больше не загружена — экспорт STL недоступен"));
+        setStatus(textOf("mprNoSource"));
         return;
     }
     openStlDialog(this, *series, colours_, prompts_);

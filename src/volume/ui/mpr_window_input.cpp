@@ -4,6 +4,7 @@
 #include "volume/ui/mpr_window.h"
 
 #include "volume/mask_fill.h"
+#include "volume/ui/volume_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -132,15 +133,15 @@ void MprWindow::measureRelease(QPoint pos) {
     if (tool_ == MprTool::length) {
         const double mm = mprLengthMm(state_.volume, drag_.pane, c, drag_.start, drag_.current);
         if (mm >= kMinLengthMm) {
-            m.label = labelText(label("%.1f мм", mm));
-            storeMeasurement(m, label("L = %.1f мм", mm));
+            m.label = labelText(formatText("measMm", mm));
+            storeMeasurement(m, formatText("mprLengthSt", mm));
         }
     } else {
         const MprAreaResult a = mprAreaResult(state_.volume, drag_.pane, c, drag_.rect, drag_.start,
                                               drag_.current, tool_ == MprTool::ellipse);
         if (a.areaMm2 >= kMinAreaMm2) {
-            m.label = labelText(QString::asprintf("%.0f мм² · %.0f HU", a.areaMm2, a.meanHu));
-            storeMeasurement(m, QString::asprintf("S = %.0f мм² · %.0f HU", a.areaMm2, a.meanHu));
+            m.label = labelText(formatText("mprAreaLbl", a.areaMm2, a.meanHu));
+            storeMeasurement(m, formatText("mprAreaSt", a.areaMm2, a.meanHu));
         }
     }
     update();

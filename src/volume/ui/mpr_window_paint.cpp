@@ -3,6 +3,8 @@
 
 #include "volume/ui/mpr_window.h"
 
+#include "volume/ui/volume_text.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -14,8 +16,6 @@ namespace {
 const QColor kCrosshair(79, 195, 247);
 const QColor kMeasure(44, 197, 177);
 constexpr const char* kPaneTitles[3] = {"Axial", "Coronal", "Sagittal"};
-const QString kEmptyMaskHint =
-    QStringLiteral("Маска пуста — кисть B, ластик E, заливка F (тулбар «Сегмент»)");
 
 QRect toQRect(const PixelRect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
@@ -155,7 +155,7 @@ void MprWindow::paintLiveMeasurement(QPainter& p, const PixelRect& r) {
         endCircle(p, b);
         const double mm =
             mprLengthMm(state_.volume, drag_.pane, state_.mprView.cursor, drag_.start, drag_.current);
-        label(p, QString::asprintf("%.1f мм", mm), (a + b) / 2, Qt::AlignHCenter | Qt::AlignBottom,
+        label(p, formatText("measMm", mm), (a + b) / 2, Qt::AlignHCenter | Qt::AlignBottom,
               colours_.toolbar);
     } else if (tool_ == MprTool::ellipse) {
         p.drawEllipse(QRectF(a, b).normalized());
@@ -182,7 +182,7 @@ void MprWindow::paintStatus(QPainter& p) {
     p.fillRect(strip, colours_.toolbar);
     // With nothing to report, an empty mask's hint: in the strip, never over an image.
     QString text = statusText();
-    if (text.isEmpty() && state_.volume.hasVoxels() && state_.mask.count == 0) text = kEmptyMaskHint;
+    if (text.isEmpty() && state_.volume.hasVoxels() && state_.mask.count == 0) text = textOf("mprEmptyHint");
     if (text.isEmpty()) return;
     p.setPen(colours_.dimText);
     const QRect box = strip.adjusted(8, 0, -8, 0);

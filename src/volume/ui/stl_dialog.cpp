@@ -1,10 +1,10 @@
 #include "volume/ui/stl_dialog.h"
 
-#include "load/text_table.h"
 #include "volume/stl_grid.h"
 #include "volume/stl_surface.h"
 #include "volume/stl_threshold.h"
 #include "volume/stl_writer.h"
+#include "volume/ui/volume_text.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,8 +17,6 @@ const QString kTitle = QStringLiteral("VELDOR STL");
 constexpr int kCaption = 40, kCloseBox = 36, kMargin = 24;
 constexpr const char* kPresetKeys[4] = {"stlBone", "stlSoft", "stlLung", "stlAir"};
 constexpr int kMaxTypedChars = 31;
-
-QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 
 QFont uiFont(int pixels, int weight) {
     QFont f(QStringLiteral("Segoe UI"));
@@ -42,7 +40,7 @@ StlDialog::StlDialog(QWidget* owner, const Series& series, const ThemeColours& c
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), series_(series), colours_(colours),
       prompts_(prompts) {
     setObjectName(QStringLiteral("veldor_stl"));
-    setWindowTitle(text("stl"));
+    setWindowTitle(textOf("stl"));
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);
     edit_ = new QLineEdit(QStringLiteral("300"), this);
@@ -98,21 +96,21 @@ void StlDialog::paintEvent(QPaintEvent*) {
     p.setFont(uiFont(15, QFont::DemiBold));
     p.setPen(colours_.text);
     p.drawText(QRect(kMargin, 0, width() - 2 * kMargin, kCaption), Qt::AlignVCenter | Qt::AlignLeft,
-               text("stl"));
+               textOf("stl"));
     p.setFont(uiFont(16, QFont::Normal));
     p.setPen(closeRect().contains(hover_) ? colours_.text : colours_.dimText);
     p.drawText(closeRect(), Qt::AlignCenter, QStringLiteral("✕"));
     p.setFont(uiFont(12, QFont::Bold));
     p.setPen(colours_.accent);
     p.drawText(QRect(QPoint(kMargin, 50), QPoint(width() - kMargin, 68)), Qt::AlignVCenter | Qt::AlignLeft,
-               text("stlThH"));
+               textOf("stlThH"));
     p.setFont(uiFont(13, QFont::Normal));
     for (int i = 0; i < 4; ++i)
-        paintButton(p, presetRect(i), text(kPresetKeys[i]), i == preset_, presetRect(i).contains(hover_));
+        paintButton(p, presetRect(i), textOf(kPresetKeys[i]), i == preset_, presetRect(i).contains(hover_));
     p.setFont(uiFont(14, QFont::Normal));
     p.setPen(colours_.dimText);
     p.drawText(QRect(QPoint(kMargin, 154), QPoint(224, 172)), Qt::AlignVCenter | Qt::AlignLeft,
-               text("stlTh"));
+               textOf("stlTh"));
     if (!status_.isEmpty()) {
         p.setFont(uiFont(12, QFont::Normal));
         p.setPen(colours_.accent);
@@ -120,8 +118,8 @@ void StlDialog::paintEvent(QPaintEvent*) {
                    Qt::AlignVCenter | Qt::AlignLeft, status_);
     }
     p.setFont(uiFont(13, QFont::Normal));
-    paintButton(p, goRect(), text("stlGo"), true, goRect().contains(hover_));
-    paintButton(p, cancelRect(), text("cancel"), false, cancelRect().contains(hover_));
+    paintButton(p, goRect(), textOf("stlGo"), true, goRect().contains(hover_));
+    paintButton(p, cancelRect(), textOf("cancel"), false, cancelRect().contains(hover_));
 }
 
 void StlDialog::mouseMoveEvent(QMouseEvent* e) {
@@ -160,35 +158,29 @@ void StlDialog::exportNow() {
     const auto path =
         prompts_.savePath(this, {QStringLiteral("STL (*.stl);;*.* (*.*)"), QStringLiteral("stl"), {}});
     if (!path) return;
-    status_ = text("stlGo");
+    status_ = textOf("stlGo");
     repaint();
     std::vector<StlVertex> vertices;
     {
         const std::optional<StlGrid> grid = buildStlGrid(series_);
-        if (!grid)
-            return fail(WindowPrompts::Icon::warning,
-                        QStringLiteral("Не удалось построить объём: нужна монохромная 16-битная серия."));
+        if (!grid) return fail(WindowPrompts::Icon::warning, textOf("stlNoVolume"));
         vertices.reserve(kVertexReserve);
         extractClosedSurface(*grid, hu, kStlOutsideHu, vertices);
     }
-    if (vertices.empty())
-        return fail(WindowPrompts::Icon::warning,
-                    QStringLiteral("Изоповерхность пуста — измените порог HU."));
+    if (vertices.empty()) return fail(WindowPrompts::Icon::warning, textOf("stlEmptyIso"));
     uint32_t triangles = 0;
     if (!writeBinaryStl(*path, vertices, triangles))
-        return fail(WindowPrompts::Icon::error, text("stlFail2"));
-    prompts_.message(this, WindowPrompts::Icon::information, kTitle,
-                     QString::fromUtf8(lookupText("stlDone"))
-                         .replace(QStringLiteral("%u"), QString::number(triangles))
-                         .replace(QStringLiteral("%s"), QString::fromStdU16String(path->u16string())));
+        return fail(WindowPrompts::Icon::error, textOf("stlFail2"));
+    prompts_.message(
+        this, WindowPrompts::Icon::information, kTitle,
+        formatText("stlDone", triangles, QString::fromStdU16String(path->u16string()).toUtf8().constData()));
     accept();
 }
 
 void openStlDialog(QWidget* owner, const Series& series, const ThemeColours& colours,
                    WindowPrompts& prompts) {
     if (!sameSizedSlices(series)) {
-        prompts.message(owner, WindowPrompts::Icon::warning, kTitle,
-                        QStringLiteral("Нужна серия минимум из двух срезов одного размера"));
+        prompts.message(owner, WindowPrompts::Icon::warning, kTitle, textOf("stlFewSlices"));
         return;
     }
     StlDialog dialog(owner, series, colours, prompts);

@@ -2,7 +2,9 @@
 
 #include "load/app_data.h"
 #include "volume/clut_file.h"
+#include "volume/ui/volume_text.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,7 +32,7 @@ std::filesystem::path clutFolder() {
 FileFilter clutFilter(const char* name) {
     const std::filesystem::path folder = clutFolder();
     const std::filesystem::path start = folder.empty() ? std::filesystem::path(name) : folder / name;
-    return {QStringLiteral("Палитра VELDOR (*.clut);;Все файлы (*.*)"), QStringLiteral("clut"),
+    return {fileFilterText("clutFiles", "*.clut"), QStringLiteral("clut"),
             QString::fromStdU16String(start.u16string())};
 }
 
@@ -42,7 +44,7 @@ VrSettingsDialog::VrSettingsDialog(RenderSettings& settings, WindowPrompts& prom
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), settings_(settings), saved_(settings),
       prompts_(prompts), colours_(colours), changed_(std::move(changed)) {
     setObjectName(QStringLiteral("veldor_vrset"));
-    setWindowTitle(QStringLiteral("Качество и палитра"));
+    setWindowTitle(textOf("vrSetTitle"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);
@@ -117,17 +119,17 @@ void VrSettingsDialog::loadFile() {
     const auto path = prompts_.openPath(this, clutFilter(""));
     if (!path) return;
     if (loadClut(settings_, *path)) return changedSettings();
-    prompts_.message(this, WindowPrompts::Icon::warning, QStringLiteral("VELDOR VR"),
-                     QStringLiteral("Палитра не прочитана (нет файла или заголовка VELDOR CLUT): ") +
-                         QString::fromStdU16String(path->u16string()));
+    prompts_.message(
+        this, WindowPrompts::Icon::warning, QStringLiteral("VELDOR VR"),
+        formatText("clutNotRead", QString::fromStdU16String(path->u16string()).toUtf8().constData()));
 }
 
 void VrSettingsDialog::saveFile() {
     const auto path = prompts_.savePath(this, clutFilter("custom.clut"));
     if (path && !saveClut(*path, settings_.custom))
-        prompts_.message(this, WindowPrompts::Icon::warning, QStringLiteral("VELDOR VR"),
-                         QStringLiteral("Палитра не сохранена: ") +
-                             QString::fromStdU16String(path->u16string()));
+        prompts_.message(
+            this, WindowPrompts::Icon::warning, QStringLiteral("VELDOR VR"),
+            formatText("clutNotSaved", QString::fromStdU16String(path->u16string()).toUtf8().constData()));
 }
 
 void VrSettingsDialog::reject() {
@@ -135,6 +137,12 @@ void VrSettingsDialog::reject() {
     selectPreset(settings_, saved_.preset);
     if (changed_) changed_();
     QDialog::reject();
+}
+
+void VrSettingsDialog::changeEvent(QEvent* e) {
+    // The painted texts follow at the next paint; the title is kept by the window system.
+    if (e->type() == QEvent::LanguageChange) setWindowTitle(textOf("vrSetTitle"));
+    QDialog::changeEvent(e);
 }
 
 void VrSettingsDialog::keyPressEvent(QKeyEvent* e) {
@@ -184,8 +192,7 @@ void VrSettingsDialog::paintEvent(QPaintEvent*) {
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(colours_.text);
-    p.drawText(QRect(kMargin, 0, width() - kCloseWidth - kMargin, kCaption), Qt::AlignVCenter,
-               QStringLiteral("Качество и палитра"));
+    p.drawText(QRect(kMargin, 0, width() - kCloseWidth - kMargin, kCaption), Qt::AlignVCenter, windowTitle());
     if (closeBox().contains(hover_)) p.fillRect(closeBox(), colours_.hover);
     p.drawText(closeBox(), Qt::AlignCenter, QStringLiteral("✕"));
 
@@ -195,11 +202,11 @@ void VrSettingsDialog::paintEvent(QPaintEvent*) {
         QString text, value;
     };
     const Label labels[] = {
-        {52, QStringLiteral("КАЧЕСТВО РЕНДЕРА"), QString::asprintf("шаг ×%.1f", settings_.stepScale)},
-        {104, QStringLiteral("БАЗА ПАЛИТРЫ «СВОЁ»"), {}},
-        {188, QStringLiteral("ОКНО НЕПРОЗРАЧНОСТИ"), QString::asprintf("%.0f … %.0f HU", c.lo, c.hi)},
-        {270, QStringLiteral("НЕПРОЗРАЧНОСТЬ"), QString::asprintf("×%.1f", c.alpha)},
-        {322, QStringLiteral("ЯРКОСТЬ ЦВЕТА"), QString::asprintf("×%.1f", c.bright)},
+        {52, textOf("vrSetQuality"), formatText("vrSetStep", double(settings_.stepScale))},
+        {104, textOf("vrSetBase"), {}},
+        {188, textOf("vrSetWindow"), QString::asprintf("%.0f … %.0f HU", c.lo, c.hi)},
+        {270, textOf("vrSetOpacity"), QString::asprintf("×%.1f", c.alpha)},
+        {322, textOf("vrSetBright"), QString::asprintf("×%.1f", c.bright)},
     };
     for (const Label& l : labels) {
         p.setPen(colours_.dimText);
@@ -224,10 +231,10 @@ void VrSettingsDialog::paintEvent(QPaintEvent*) {
     };
     for (int k = 0; k < kBaseCount; ++k)
         button(baseButton(k), QString::fromUtf8(baseShortName(k)), k == settings_.custom.base);
-    button(resetButton(), QStringLiteral("Сброс"), false);
-    button(loadButton(), QStringLiteral("Загрузить…"), false);
-    button(saveButton(), QStringLiteral("Сохранить…"), false);
-    button(doneButton(), QStringLiteral("Готово"), true);
+    button(resetButton(), textOf("vrSetReset"), false);
+    button(loadButton(), textOf("vrSetLoad"), false);
+    button(saveButton(), textOf("vrSetSave"), false);
+    button(doneButton(), textOf("vrSetDone"), true);
 }
 
 } // namespace vel

@@ -1,7 +1,7 @@
 #pragma once
-// "Качество и палитра" ("veldor_vrset", 520 x 460): the rendering quality and the custom palette
-// "Своё" — five sliders, thirteen base buttons, reset, load, save, done. A modal tool window over
-// the 3D window; closing it other than by "Готово" or Enter restores what it opened with.
+// The quality and palette window ("veldor_vrset", 520 x 460): the rendering quality and the custom
+// palette — five sliders, thirteen base buttons, reset, load, save, done. A modal tool window over
+// the 3D window; closing it other than by Done or Enter restores what it opened with.
 
 #include "ui/theme_colours.h"
 #include "ui/window_prompts.h"
@@ -38,6 +38,7 @@ class VrSettingsDialog final : public QDialog {
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void reject() override;
 
   private:

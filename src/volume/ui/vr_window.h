@@ -108,6 +108,9 @@ class VrWindow final : public ToolWindow {
         float mm = 0;
     };
     const std::vector<Measurement>& measurements() const { return measurements_; }
+    // What the head-up display shows at the left (render mode and preset) and beside a measurement.
+    QString hudLine() const;
+    static QString measurementText(float mm);
     bool pendingMeasure() const { return pending_.has_value(); }
     const VrVolume& volume() const { return volume_; }
     const VrSlice& slice() const { return slice_; }

@@ -4,6 +4,7 @@
 #include "volume/ui/vr_window.h"
 
 #include "load/log.h"
+#include "volume/ui/volume_text.h"
 
 namespace vel {
 
@@ -35,7 +36,7 @@ void VrWindow::waitForBuild() {
 bool VrWindow::buildNow(const Series& series) {
     std::string message;
     if (!buildVrVolume(built_, series, message)) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, QString::fromUtf8(kMsgVrBuildFailed));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, textOf(kMsgVrBuildFailed));
         return false;
     }
     becomeReady();
@@ -49,7 +50,7 @@ void VrWindow::finishBuild(bool ok) {
     progressTimer_.stop();
     if (cancelled) return;
     if (!ok) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, QString::fromUtf8(kMsgVrBuildFailed));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, textOf(kMsgVrBuildFailed));
         emit built(false);
         close();
         return;

@@ -4,6 +4,7 @@
 
 #include "ui/command_rows.h"
 #include "volume/transfer_function.h"
+#include "volume/ui/volume_text.h"
 
 #include <string>
 #include <tuple>
@@ -61,8 +62,7 @@ void VrWindow::addToolbarCommands() {
     addVrCommand(row(vr::kOrbitButton, "", [this] { toggleAutoRotation(); }));
     addVrCommand(row(vr::kCfdButton, "", [this] {
         if (cfdCommand) return cfdCommand(*this);
-        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle,
-                         QStringLiteral("Просмотр CFD-пакетов пока недоступен."));
+        prompts_.message(this, WindowPrompts::Icon::information, kVrTitle, textOf("cfdNotAvail"));
     }));
     addVrCommand(row(vr::kScreenButton, "fullscreen", [this] { toggleFullScreen(); }));
 }

@@ -2,6 +2,7 @@
 
 #include "dicom/atomic_file.h"
 #include "ui/export_image.h"
+#include "volume/ui/volume_text.h"
 #include "volume/ui/vr_settings_dialog.h"
 #include "volume/ui/vr_window.h"
 
@@ -21,11 +22,15 @@ namespace vel {
 namespace {
 
 FileFilter imageFilter(const QString& name) {
-    return {QStringLiteral("Изображения (PNG, JPG, BMP) (*.png *.jpg *.jpeg *.bmp);;Все файлы (*.*)"),
-            QStringLiteral("png"), name};
+    return {fileFilterText("imagesPngJpgBmp", "*.png *.jpg *.jpeg *.bmp"), QStringLiteral("png"), name};
 }
 
 QString shown(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
+
+// The key's message about a file.
+QString fileText(const char* key, const std::filesystem::path& p) {
+    return formatText(key, shown(p).toUtf8().constData());
+}
 
 } // namespace
 
@@ -173,8 +178,7 @@ void VrWindow::takeSnapshot() {
     const std::filesystem::path path = nextSnapshotPath(folder);
     std::string error;
     if (folder.empty() || !writeImageFile(backBuffer_, path, ExportFormat::png, error)) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
-                         QStringLiteral("Снимок не сохранён: ") + shown(path));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, fileText("snapNotSaved", path));
         return;
     }
     snapshots_.append(path);
@@ -194,8 +198,7 @@ void VrWindow::loadSnapshot() {
     const auto path = prompts_.openPath(this, imageFilter({}));
     if (!path) return;
     if (QImage(shown(*path)).isNull()) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
-                         QStringLiteral("Изображение не прочитано: ") + shown(*path));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, fileText("imageNotRead", *path));
         return;
     }
     snapshots_.append(*path);
@@ -212,13 +215,11 @@ void VrWindow::saveSnapshotCopy() {
     std::ifstream in(source, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
-                         QStringLiteral("Снимок не прочитан: ") + shown(source));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, fileText("snapNotRead", source));
         return;
     }
     if (bytes.empty() || !writeFileAtomically(*target, bytes))
-        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
-                         QStringLiteral("Снимок не сохранён: ") + shown(*target));
+        prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle, fileText("snapNotSaved", *target));
 }
 
 void VrWindow::savePng() {
@@ -229,7 +230,7 @@ void VrWindow::savePng() {
     std::string error;
     if (!writeImageFile(frame, *path, ExportFormat::png, error))
         prompts_.message(this, WindowPrompts::Icon::warning, kVrTitle,
-                         QStringLiteral("PNG не сохранён: ") + QString::fromStdString(error));
+                         formatText("pngNotSaved", error.c_str()));
 }
 
 void VrWindow::printView() {

@@ -1,7 +1,7 @@
 // The 3D window's frame: the ray-cast image (reduced while moving, made in bands once the input
 // rests), the CFD geometry, the orientation cube, the head-up display and the measurements.
 
-#include "load/text_table.h"
+#include "volume/ui/volume_text.h"
 #include "volume/ui/vr_window.h"
 
 #include <QPainter>
@@ -227,7 +227,7 @@ void VrWindow::paintEvent(QPaintEvent*) {
 void VrWindow::drawBuilding(QPainter& p) {
     p.setFont(pixelFont("IBM Plex Sans", 15));
     p.setPen(kBuildingText);
-    QString text = QString::fromUtf8(lookupText("vrBuilding"));
+    QString text = textOf("vrBuilding");
     if (busy_) text += QStringLiteral(" %1 %").arg(progress_.percent.load());
     p.drawText(QRect(0, height() / 2 - 24, width(), 48), Qt::AlignCenter, text);
 }
@@ -270,15 +270,22 @@ void VrWindow::drawCube(QPainter& p, const QRect& area) {
     p.restore();
 }
 
+QString VrWindow::hudLine() const {
+    return QStringLiteral("%1: %2").arg(modeName(int(settings_.render.mode)),
+                                        QString::fromUtf8(presetName(settings_.render.preset)));
+}
+
+QString VrWindow::measurementText(float mm) {
+    return mm >= 10 ? QString::asprintf("%.2f cm", double(mm) / 10) : formatText("measMm", double(mm));
+}
+
 void VrWindow::drawHud(QPainter& p, const QRect& area) {
     const QRect strip(area.left(), area.bottom() + 1 - kHudHeight, area.width(), kHudHeight);
     p.fillRect(strip, colours_.toolbar);
     p.setFont(pixelFont("IBM Plex Sans", 15));
     p.setPen(colours_.text);
     const int mode = int(settings_.render.mode);
-    p.drawText(
-        strip.adjusted(8, 0, -strip.width() / 2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("%1: %2").arg(modeName(mode), QString::fromUtf8(presetName(settings_.render.preset))));
+    p.drawText(strip.adjusted(8, 0, -strip.width() / 2, 0), Qt::AlignLeft | Qt::AlignVCenter, hudLine());
     const Vec3& f = camera_.forward;
     const double lr = std::atan2(-f[0], f[1]) * 180 / M_PI;
     const double si = std::atan2(f[2], std::sqrt(f[0] * f[0] + f[1] * f[1])) * 180 / M_PI;
@@ -305,8 +312,7 @@ void VrWindow::drawMeasurements(QPainter& p) {
         for (QPoint end : {m.a, m.b}) p.drawRect(QRect(end - QPoint(2, 2), QSize(4, 4)));
         const QPoint mid = (m.a + m.b) / 2;
         const QRect box(QPoint(mid.x() + 6, mid.y() - 9), QPoint(mid.x() + 160, mid.y() + 11));
-        const QString text =
-            m.mm >= 10 ? QString::asprintf("%.2f cm", m.mm / 10) : QString::asprintf("%.1f мм", m.mm);
+        const QString text = measurementText(m.mm);
         const QRect used = p.fontMetrics().boundingRect(box, Qt::AlignLeft | Qt::AlignVCenter, text);
         p.fillRect(used, Qt::black);
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
