@@ -66,7 +66,10 @@ class MaskWindowTest : public testing_support::LoadedWindowTest {
         ASSERT_TRUE(vs().edit.editMode);
         ASSERT_TRUE(maskIsBound(vs().mask, vs().volume));
     }
-    std::string countStatus() { return "Регион: " + std::to_string(vs().mask.count) + " вокс."; }
+    std::string countStatus() {
+        return QString::asprintf(lookupText("maskVoxels"), static_cast<unsigned long long>(vs().mask.count))
+            .toStdString();
+    }
 };
 
 // Brush, drag, eraser and flood on an acquired slice act on the voxel under the pointer; the

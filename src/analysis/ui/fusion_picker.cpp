@@ -26,7 +26,7 @@ QString fusionRowText(int index, const std::string& name) {
 }
 
 FusionPicker::FusionPicker(QWidget* owner, int baseIndex, const QStringList& names)
-    : FxWindow(owner, QSize(470, 380), QStringLiteral("Fusion"), text("fusTitle")), baseIndex_(baseIndex),
+    : FxWindow(owner, QSize(470, 380), QStringLiteral("Fusion"), "fusTitle"), baseIndex_(baseIndex),
       names_(names) {
     for (int i = 0; i < names_.size() && selected_ < 0; ++i)
         if (i != baseIndex_) selected_ = i;

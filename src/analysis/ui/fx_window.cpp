@@ -1,5 +1,6 @@
 #include "analysis/ui/fx_window.h"
 
+#include "load/text_table.h"
 #include "ui/faces.h"
 #include "ui/theme_colours.h"
 
@@ -11,8 +12,8 @@
 
 namespace vel {
 
-FxWindow::FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const QString& headerTitle)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), header_(headerTitle) {
+FxWindow::FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const char* headerKey)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), headerKey_(headerKey) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("veldor_fx"));
     setWindowTitle(windowTitle);
@@ -51,7 +52,8 @@ void FxWindow::paintEvent(QPaintEvent*) {
     p.drawLine(0, kHeaderLine, width(), kHeaderLine);
     p.setFont(uiFont(14, true));
     p.setPen(colours_.text);
-    p.drawText(QRect(16, 10, width() - 60, 22), Qt::AlignLeft | Qt::AlignTop, header_);
+    p.drawText(QRect(16, 10, width() - 60, 22), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8(lookupText(headerKey_)));
     p.setFont(uiFont(14));
     p.setPen(colours_.dimText);
     p.drawText(QRect(width() - 26, 9, 18, 20), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("✕"));

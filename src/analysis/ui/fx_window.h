@@ -16,7 +16,9 @@ namespace vel {
 class FxWindow : public QWidget {
     Q_OBJECT
   public:
-    FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const QString& headerTitle);
+    // The header shows the text table's row `headerKey`, looked up when painted so that it follows
+    // the interface language.
+    FxWindow(QWidget* owner, QSize client, const QString& windowTitle, const char* headerKey);
 
     // Shows the window and runs its own event loop until it closes.
     void run();
@@ -46,7 +48,7 @@ class FxWindow : public QWidget {
 
   private:
     QWidget* owner_;
-    QString header_;
+    const char* headerKey_;
 };
 
 } // namespace vel

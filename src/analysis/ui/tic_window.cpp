@@ -20,7 +20,7 @@ QString text(const char* key) { return QString::fromUtf8(lookupText(key)); }
 } // namespace
 
 TicWindow::TicWindow(QWidget* owner, std::vector<float> values, std::vector<double> times)
-    : FxWindow(owner, QSize(680, 400), QStringLiteral("TIC"), text("ticTitle")), values_(std::move(values)),
+    : FxWindow(owner, QSize(680, 400), QStringLiteral("TIC"), "ticTitle"), values_(std::move(values)),
       times_(std::move(times)) {
     if (!values_.empty()) {
         const auto [lo, hi] = std::minmax_element(values_.begin(), values_.end());

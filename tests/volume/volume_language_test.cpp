@@ -86,7 +86,7 @@ void drag(QWidget& w, QPoint from, QPoint to) {
     testing_support::mouse(w, QEvent::MouseButtonRelease, to);
 }
 
-class LanguageWindowTest : public ::testing::Test {
+class VolumeLanguageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string why = testing_support::windowTestUnavailable();
@@ -163,7 +163,7 @@ class LanguageWindowTest : public ::testing::Test {
 };
 
 // Each language shows its own words where the Russian ones were; none keeps a Russian letter.
-TEST_F(LanguageWindowTest, VolumeAndCurveWindowsShowTheChosenLanguage) {
+TEST_F(VolumeLanguageTest, VolumeAndCurveWindowsShowTheChosenLanguage) {
     struct Case {
         int language;
         const char *brush, *settingsTitle, *done, *bone, *curveTitle;
@@ -202,7 +202,7 @@ TEST_F(LanguageWindowTest, VolumeAndCurveWindowsShowTheChosenLanguage) {
 }
 
 // The quality window, open when the language changes, takes the new title and paints the new words.
-TEST_F(LanguageWindowTest, OpenQualityWindowRelabelsOnALanguageChange) {
+TEST_F(VolumeLanguageTest, OpenQualityWindowRelabelsOnALanguageChange) {
     chooseLanguage(kEnglish);
     VrWindow& vr = open3d();
     Shown before, after;
