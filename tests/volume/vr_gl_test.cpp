@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -260,6 +261,40 @@ TEST_F(VrGlTest, MipAndMinIpEndingAndCoastingChangeNoPixel) {
                     ASSERT_TRUE(fast.usesGl() && full.usesGl());
                     EXPECT_EQ(a, b);
                 }
+}
+
+// A ramp of one density byte every three voxels under a table that spends 16 grey levels on each
+// byte: between voxels the GL path must interpolate as finely as the CPU does, not in the 8-bit steps
+// some samplers filter an 8-bit texture to.
+TEST_F(VrGlTest, MipBetweenVoxelsIsNotBanded) {
+    VrVolume vol;
+    vol.sizeX = vol.sizeY = vol.sizeZ = 48;
+    vol.density.resize(vol.voxelCount());
+    for (size_t i = 0; i < vol.density.size(); ++i) vol.density[i] = uint8_t(100 + i % 48 / 3);
+    buildBrickGrid(vol);
+    TransferTable table{};
+    for (int i = 0; i < kTransferSize; ++i) {
+        const float g = std::clamp(float(i - 100) / 16.0f, 0.0f, 1.0f);
+        table[size_t(i)] = {g, g, g, 1.0f};
+    }
+    const VrTransfer transfer = makeTransfer(table);
+    VrSettings settings;
+    VrCamera camera;
+    VrSlice slice;
+    selectPreset(settings.render, 8);
+    resetCamera(camera, vol.half, float(kW) / kH);
+    const VrScene scene{vol, transfer, slice};
+    VrRenderer gl(scene, true);
+    if (!gl.usesGl()) GTEST_SKIP() << "no OpenGL 3.3: " << gl.glError();
+    gl.volumeChanged();
+    const RenderConstants k = makeRenderConstants(settings, camera, vol, transfer, slice, kW, kH);
+    const QImage gpu = gl.render(k, kW, kH);
+    ASSERT_TRUE(gl.usesGl());
+    VrRenderer cpu(scene, false);
+    const Difference d = compare(gpu, cpu.render(k, kW, kH));
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.overSix, 0.01);
+    EXPECT_GE(d.levels, 8u);
 }
 
 TEST_F(VrGlTest, RealMrInEveryMode) {

@@ -15,6 +15,7 @@ constexpr GLint kDefaultUnpackAlignment = 4;
 constexpr const char* kSamplerNames[] = {"densityTex",  "regionTex",   "brickTex",
                                          "gradientTex", "transferTex", "sliceTex"};
 constexpr uint8_t kZero[4] = {0, 0, 0, 0};
+constexpr GLint kDensityFormat = GL_R16;
 
 } // namespace
 
@@ -71,7 +72,7 @@ bool VrGl::init() {
     gl_->glBufferData(GL_UNIFORM_BUFFER, sizeof(RenderConstants), nullptr, GL_DYNAMIC_DRAW);
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, 0);
     // Every sampler reads something valid before the volume arrives.
-    replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
+    replace3d(kDensity, kDensityFormat, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     replace3d(kRegion, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_LINEAR);
     replace3d(kBricks, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, 1, kZero, GL_NEAREST);
     replace3d(kGradient, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 1, 1, 1, kZero, GL_LINEAR);
@@ -110,8 +111,11 @@ void VrGl::replace3d(Unit unit, GLint internal, GLenum format, GLenum type, int 
 bool VrGl::uploadVolume(const VrVolume& vol) {
     if (!gl_) return false;
     while (gl_->glGetError() != GL_NO_ERROR) {}
-    replace3d(kDensity, GL_R8, GL_RED, GL_UNSIGNED_BYTE, vol.sizeX, vol.sizeY, vol.sizeZ, vol.density.data(),
-              GL_LINEAR);
+    // Held in 16 bits, into which the bytes widen exactly (v x 257): an R8 texture may be filtered
+    // to 8 bits (llvmpipe does), which bands MIP and MinIP and moves an isosurface by a density
+    // level, away from the CPU's float interpolation.
+    replace3d(kDensity, kDensityFormat, GL_RED, GL_UNSIGNED_BYTE, vol.sizeX, vol.sizeY, vol.sizeZ,
+              vol.density.data(), GL_LINEAR);
     // One fetch gives a brick's minimum, maximum, reach and floor.
     std::vector<uint8_t> bricks(vol.brickReach.size() * 4);
     for (size_t b = 0; b < vol.brickReach.size(); ++b) {
