@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 using namespace vel;
@@ -92,6 +93,30 @@ Difference compare(const QImage& gpu, const QImage& cpu) {
     d.overSix = double(over) / n;
     d.levels = levels.size();
     return d;
+}
+
+// The frame of the constants drawn by the GL ray caster against the CPU renderer's; nothing when
+// OpenGL 3.3 cannot be had here (the reason in `why`). Losing OpenGL while drawing is a failure.
+std::optional<Difference> glAgainstCpu(const VrScene& scene, const RenderConstants& k, std::string& why) {
+    VrRenderer gl(scene, true);
+    if (!gl.usesGl()) {
+        why = gl.glError();
+        return std::nullopt;
+    }
+    gl.volumeChanged();
+    const QImage gpu = gl.render(k, kW, kH);
+    if (!gl.usesGl()) {
+        ADD_FAILURE() << "OpenGL dropped while drawing: " << gl.glError();
+        return Difference{};
+    }
+    VrRenderer cpu(scene, false);
+    return compare(gpu, cpu.render(k, kW, kH));
+}
+
+void expectAlike(const Difference& d) {
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.overSix, 0.01);
+    EXPECT_GE(d.levels, 8u); // a blank frame on both sides would pass the comparison
 }
 
 struct Variant {
@@ -177,18 +202,11 @@ class VrGlTest : public ::testing::Test {
             const VrTransfer transfer =
                 makeTransfer(paletteForPreset(settings.render, settings.render.preset));
             const VrScene scene{vol, transfer, slice};
-            VrRenderer gl(scene, true);
-            if (!gl.usesGl()) GTEST_SKIP() << "no OpenGL 3.3: " << gl.glError();
-            gl.volumeChanged();
             const RenderConstants k = makeRenderConstants(settings, camera, vol, transfer, slice, kW, kH);
-            const QImage gpu = gl.render(k, kW, kH);
-            ASSERT_TRUE(gl.usesGl());
-            VrRenderer cpu(scene, false);
-            const QImage ref = cpu.render(k, kW, kH);
-            const Difference d = compare(gpu, ref);
-            EXPECT_LT(d.mean, 1.0);
-            EXPECT_LT(d.overSix, 0.01);
-            EXPECT_GE(d.levels, 8u); // a blank frame on both sides would pass the comparison
+            std::string why;
+            const std::optional<Difference> d = glAgainstCpu(scene, k, why);
+            if (!d) GTEST_SKIP() << "no OpenGL 3.3: " << why;
+            expectAlike(*d);
         }
     }
 };
@@ -284,17 +302,11 @@ TEST_F(VrGlTest, MipBetweenVoxelsIsNotBanded) {
     selectPreset(settings.render, 8);
     resetCamera(camera, vol.half, float(kW) / kH);
     const VrScene scene{vol, transfer, slice};
-    VrRenderer gl(scene, true);
-    if (!gl.usesGl()) GTEST_SKIP() << "no OpenGL 3.3: " << gl.glError();
-    gl.volumeChanged();
     const RenderConstants k = makeRenderConstants(settings, camera, vol, transfer, slice, kW, kH);
-    const QImage gpu = gl.render(k, kW, kH);
-    ASSERT_TRUE(gl.usesGl());
-    VrRenderer cpu(scene, false);
-    const Difference d = compare(gpu, cpu.render(k, kW, kH));
-    EXPECT_LT(d.mean, 1.0);
-    EXPECT_LT(d.overSix, 0.01);
-    EXPECT_GE(d.levels, 8u);
+    std::string why;
+    const std::optional<Difference> d = glAgainstCpu(scene, k, why);
+    if (!d) GTEST_SKIP() << "no OpenGL 3.3: " << why;
+    expectAlike(*d);
 }
 
 TEST_F(VrGlTest, RealMrInEveryMode) {
