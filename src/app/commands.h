@@ -53,7 +53,8 @@ inline constexpr int kDsa = 260, kFusion = 261, kTic = 262;
 inline constexpr int kMaskLoad = 286, kMaskSave = 287, kMaskOverlay = 288, kMaskPaint = 289;
 inline constexpr int kMaskOrder = 290, kMaskFill = 292, kMaskErase = 293, kMaskBinary = 295;
 inline constexpr int kMaskSmart = 296, kMaskClear = 297,
-                     kMaskRadiusFirst = 298;    // + 0–3 for radius 2, 5, 10, 20
+                     kMaskRadiusFirst = 298; // + 0–3 for radius 2, 5, 10, 20
+inline constexpr int kMaskUndo = 302;
 inline constexpr int kEraser = kToolFirst + 13; // the eraser tool (100 + tool)
 } // namespace ctx
 

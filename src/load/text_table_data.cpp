@@ -617,6 +617,9 @@ const TextRow kRows[] = {
     {"cfdNoSlices", {"пакет без срезов", "the package has no slices", "пакет без зрізів", "Paket ohne Schichten", "paquet sans coupes", "paquete sin cortes", "pacote sem cortes", "pacchetto senza sezioni", "pakette kesit yok", "数据包中没有切面"}},
     {"cfdMissing", {"нет: %s", "missing: %s", "немає: %s", "fehlt: %s", "manquant : %s", "falta: %s", "ausente: %s", "mancante: %s", "eksik: %s", "缺少：%s"}},
     {"outOfMemory", {"не хватает памяти", "out of memory", "бракує пам'яті", "nicht genug Speicher", "mémoire insuffisante", "memoria insuficiente", "memória insuficiente", "memoria insufficiente", "bellek yetersiz", "内存不足"}},
+    {"maskUndo", {"Отменить правку маски", "Undo mask edit", "Скасувати зміну маски", "Maskenänderung rückgängig", "Annuler la modification du masque", "Deshacer edición de máscara", "Desfazer edição da máscara", "Annulla modifica maschera", "Maske düzenlemesini geri al", "撤销掩膜编辑"}},
+    {"maskUndone", {"Правка маски отменена", "Mask edit undone", "Зміну маски скасовано", "Maskenänderung rückgängig gemacht", "Modification du masque annulée", "Edición de máscara deshecha", "Edição da máscara desfeita", "Modifica maschera annullata", "Maske düzenlemesi geri alındı", "已撤销掩膜编辑"}},
+    {"maskNoUndo", {"Нечего отменять", "Nothing to undo", "Нічого скасовувати", "Nichts rückgängig zu machen", "Rien à annuler", "Nada que deshacer", "Nada para desfazer", "Niente da annullare", "Geri alınacak bir şey yok", "没有可撤销的操作"}},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 // windows by reference.
 
 #include "volume/mask.h"
+#include "volume/mask_history.h"
 #include "volume/volume.h"
 
 namespace vel {
@@ -21,6 +22,7 @@ struct MaskEditState {
 struct VolumeState {
     Volume volume;
     Mask mask;
+    MaskHistory maskHistory; // the mask's earlier states, for undo
     MprView mprView;
     BrushState brush;
     MaskEditState edit;

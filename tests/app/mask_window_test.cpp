@@ -121,6 +121,29 @@ TEST_F(MaskWindowTest, BrushEraserAndFloodActUnderThePointer) {
     EXPECT_EQ(status(), countStatus());
 }
 
+// The mask menu's undo takes back a pane stroke, a fill and clearing, one at a time, bit for bit.
+TEST_F(MaskWindowTest, UndoTakesBackPaneStrokesFillsAndClearing) {
+    editOn();
+    const PaneGeometry g = pane(view().activePane);
+    ASSERT_TRUE(g.image);
+    const int cx = int(g.columns / 2), cy = int(g.rows / 2);
+    std::vector<MaskBytes> states{vs().mask.bytes};
+    stroke(screenOf(g, cx, cy), screenOf(g, cx + int(g.columns / 4), cy));
+    states.push_back(vs().mask.bytes);
+    setWindow(view(), 0, 1e6f);
+    run(ctx::kMaskFill);
+    stroke(screenOf(g, cx - int(g.columns / 4), cy));
+    states.push_back(vs().mask.bytes);
+    run(ctx::kMaskClear);
+    ASSERT_EQ(vs().mask.count, 0u);
+    for (size_t i = states.size(); i-- > 0;) {
+        run(ctx::kMaskUndo);
+        EXPECT_TRUE(vs().mask.bytes == states[i]) << "back to state " << i;
+    }
+    EXPECT_EQ(status(), lookupText("maskUndone"));
+    EXPECT_FALSE(window_->commands().find(ctx::kMaskUndo)->isEnabled());
+}
+
 // On the coronal and sagittal reformats a click reaches the voxel the reformat shows there.
 TEST_F(MaskWindowTest, ReformatPanesEditTheMappedVoxel) {
     for (int plane : {cmd::kCoronal, cmd::kSagittal}) {

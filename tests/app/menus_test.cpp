@@ -235,7 +235,7 @@ TEST_F(MenusTest, ContextMenuHoldsItsSubmenus) {
     EXPECT_EQ(submenu(m, "Interface language").items.size(), 10u);
     const MenuItem& mask = submenu(m, "Mask (NIfTI)");
     EXPECT_EQ(ids(mask.items),
-              (std::vector<int>{289, 293, 298, 299, 300, 301, 292, 297, 286, 287, 288, 295, 296, 290}));
+              (std::vector<int>{289, 293, 298, 299, 300, 301, 292, 297, 302, 286, 287, 288, 295, 296, 290}));
     EXPECT_EQ(vel::findMenuItem(mask.items, 300)->text, "Brush radius: 10");
     EXPECT_TRUE(vel::findMenuItem(mask.items, 289)->enabled);
     EXPECT_FALSE(vel::findMenuItem(mask.items, 289)->checked); // edit mode is off at start

@@ -62,8 +62,9 @@ TEST(TextTable, KeysAreUniqueAndInTableOrder) {
     // three failure texts, derivedColour, the question before a painted mask goes, then the texts of
     // the MPR and 3D windows' menus, then the toolbars' labels and tooltips and the texts of the
     // viewer, loader, link download, PACS table and themes, then the volume and analysis windows'
-    // messages, preset names and build and file errors, all once written in place
-    ASSERT_EQ(rows.size(), 609u);
+    // messages, preset names and build and file errors, all once written in place, then undo of mask
+    // edits
+    ASSERT_EQ(rows.size(), 612u);
     EXPECT_STREQ(rows.front().key, "open");
     EXPECT_STREQ(rows[100].key, "aboutDesc");
     EXPECT_STREQ(rows[383].key, "segStlExp"); // the failure texts of export, print, clipboard follow

@@ -1,10 +1,12 @@
 #include "synthetic_series.h"
 #include "volume/mask_fill.h"
+#include "volume/mask_history.h"
 #include "volume/volume_build.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vel;
 using namespace volume_test;
@@ -213,4 +215,67 @@ TEST(CreateMask, FreshGridIsEmptyAfterAPaintedOne) {
         EXPECT_EQ(std::count(mask.bytes.begin(), mask.bytes.end(), 0), std::ptrdiff_t(mask.voxelCount()));
         std::fill(mask.bytes.begin(), mask.bytes.end(), uint8_t(1));
     }
+}
+
+// Each kind of edit, undone, leaves the mask bit for bit as it was, count and all; the steps come
+// back newest first.
+TEST(MaskHistory, UndoRestoresEveryKindOfEditExactly) {
+    Scene s(24, 20, 16, [](int x, int, int) { return int16_t(x < 12 ? 40 : 400); });
+    paintSphere(s.mask, s.volume, 5, 5, 5, 3, 1); // a state with something in it to come back to
+    const std::vector<uint8_t> filled(s.volume.voxelCount(), 1);
+    struct Edit {
+        const char* name;
+        std::function<void(Mask&)> run;
+    };
+    const Edit edits[] = {
+        {"brush", [&](Mask& m) { paintSphere(m, s.volume, 12, 10, 8, 4, 1); }},
+        {"eraser", [&](Mask& m) { paintSphere(m, s.volume, 5, 5, 5, 2, 0); }},
+        {"fill", [&](Mask& m) { floodFill(m, s.volume, 2, 2, 2, 0, 100); }},
+        {"clear", [](Mask& m) { clearMask(m); }},
+        {"whole grid", [&](Mask& m) { replaceMask(m, s.volume, filled, filled.size()); }},
+    };
+    MaskHistory history;
+    std::vector<MaskBytes> before;
+    std::vector<uint64_t> counts;
+    for (const Edit& e : edits) {
+        before.push_back(s.mask.bytes);
+        counts.push_back(s.mask.count);
+        ASSERT_TRUE(history.record(s.mask)) << e.name;
+        e.run(s.mask);
+        EXPECT_NE(s.mask.bytes, before.back()) << e.name << " changed nothing";
+    }
+    for (size_t i = std::size(edits); i-- > 0;) {
+        SCOPED_TRACE(edits[i].name);
+        const int32_t generation = s.mask.generation;
+        ASSERT_TRUE(history.undo(s.mask));
+        EXPECT_TRUE(s.mask.bytes == before[i]);
+        EXPECT_EQ(s.mask.count, counts[i]);
+        EXPECT_GT(s.mask.generation, generation); // the views redraw
+    }
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.undo(s.mask));
+}
+
+TEST(MaskHistory, KeepsTheNewestStepsAndForgetsAnotherGrid) {
+    Scene s(8, 8, 8, zero);
+    MaskHistory history;
+    EXPECT_FALSE(history.record(Mask{})); // no grid: nothing kept
+    for (size_t i = 0; i < kMaskUndoSteps + 5; ++i) {
+        ASSERT_TRUE(history.record(s.mask));
+        paintSphere(s.mask, s.volume, int(i % 8), 4, 4, 1, 1);
+    }
+    size_t undone = 0;
+    while (history.undo(s.mask)) ++undone;
+    EXPECT_EQ(undone, kMaskUndoSteps);
+    // A cancelled edit's step goes again.
+    ASSERT_TRUE(history.record(s.mask));
+    history.discardLast();
+    EXPECT_FALSE(history.canUndo());
+    // A step of another grid (the volume was rebuilt) is not put into this one.
+    history.record(s.mask);
+    Mask other;
+    createMask(other, 4, 4, 4);
+    EXPECT_FALSE(history.undo(other));
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(other.count, 0u);
 }

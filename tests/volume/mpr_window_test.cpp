@@ -430,6 +430,37 @@ TEST_F(MprWindowTest, BrushEraserFillsAndClear) {
     EXPECT_EQ(w().statusText(), QStringLiteral("Регион очищен"));
 }
 
+// Ctrl+Z and the Segment menu's undo put back the mask as it was before each stroke, fill and
+// clearing, bit for bit, newest first; with nothing left the item is dimmed and Ctrl+Z says so.
+TEST_F(MprWindowTest, UndoTakesBackStrokesFillsAndClearing) {
+    const auto undoItem = [&] { return findMenuItem(w().toolbarMenu(mpr::kSegmentButton), mpr::kUndo); };
+    ASSERT_NE(undoItem(), nullptr);
+    EXPECT_FALSE(undoItem()->enabled);
+    std::vector<MaskBytes> states{state_.mask.bytes};
+    testing_support::key(w(), Qt::Key_B);
+    w().runCommand(mpr::kRadiusFirst);
+    testing_support::click(w(), centreOf(image(MprPlane::axial)));
+    states.push_back(state_.mask.bytes);
+    testing_support::key(w(), Qt::Key_B);
+    state_.mprView.cursor[0] = 6, state_.mprView.cursor[1] = 16, state_.mprView.cursor[2] = 6;
+    w().runCommand(mpr::kFillSoft);
+    states.push_back(state_.mask.bytes);
+    w().runCommand(mpr::kClear);
+    ASSERT_EQ(state_.mask.count, 0u);
+    EXPECT_TRUE(undoItem()->enabled);
+    const int before = host_.maskChanges;
+    for (size_t i = states.size(); i-- > 1;) {
+        testing_support::key(w(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(state_.mask.bytes == states[i]) << "back to state " << i;
+    }
+    w().runCommand(mpr::kUndo); // the last one through the menu's row
+    EXPECT_TRUE(state_.mask.bytes == states[0]);
+    EXPECT_EQ(host_.maskChanges, before + 3); // other views follow every undo
+    EXPECT_FALSE(undoItem()->enabled);
+    testing_support::key(w(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w().statusText(), QString::fromUtf8(lookupText("maskNoUndo")));
+}
+
 TEST(MprWindowLeak, ALeakingFillIsRolledBackAndSaysSo) {
     qtApp();
     SeriesShape big;
@@ -601,7 +632,7 @@ TEST_F(MprWindowTest, MenusListEveryItemWithItsMarks) {
         {mpr::kExportButton, {300, 301, 302}},
         {mpr::kWindowButton, {220, 221, 222, 223, 224, 225}},
         {mpr::kMeasureButton, {320, 321, 322, 323, 324, 325}},
-        {mpr::kSegmentButton, {500, 501, 502, 503, 504, 505, 510, 511, 512, 513, 520, 521, 522}},
+        {mpr::kSegmentButton, {500, 501, 502, 503, 504, 505, 510, 511, 512, 513, 514, 520, 521, 522}},
     };
     for (const Case& c : cases) {
         std::vector<int> ids;

@@ -67,6 +67,9 @@ void addMaskRows(CommandTable& t, FeatureWindow& w, VolumeWindows& vw) {
     t.add(checkedRow(
         ctx::kMaskFill, "maskFill", [&edit] { return edit.floodArmed; }, maskAction(w, vw, armMaskFill)));
     t.add(row(ctx::kMaskClear, "segClear", maskAction(w, vw, clearMaskFromMenu)));
+    CommandRow undo = row(ctx::kMaskUndo, "maskUndo", maskAction(w, vw, undoMaskEditFromMenu));
+    undo.enabled = [&vw] { return vw.volumeState().maskHistory.canUndo(); };
+    t.add(std::move(undo));
     t.add(row(ctx::kMaskLoad, "maskLoad", maskAction(w, vw, loadMaskFromMenu)));
     t.add(row(ctx::kMaskSave, "maskSave", maskAction(w, vw, saveMaskFromMenu)));
     t.add(checkedRow(

@@ -79,6 +79,8 @@ bool MaskPaneInput::press(QPoint pos) {
     }
     window_.viewport().widget()->setFocus();
     stroke_ = true;
+    // One step of undo for the whole stroke, or the fill this click runs.
+    windows_.volumeState().maskHistory.record(windows_.volumeState().mask);
     editAt(pos);
     return true;
 }

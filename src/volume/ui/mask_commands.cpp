@@ -45,7 +45,9 @@ bool loadMaskDialog(QWidget* owner, VolumeState& state, WindowPrompts& prompts) 
         owner, {fileFilterText("niftiMask", "*.nii.gz *.nii"), QStringLiteral("nii.gz"), {}});
     if (!path) return false;
     std::string error;
+    const bool kept = state.maskHistory.record(state.mask);
     if (!importMaskNifti(*path, state.mask, state.volume, niftiFlagsForVolume(state.volume), error)) {
+        if (kept) state.maskHistory.discardLast();
         prompts.message(owner, WindowPrompts::Icon::warning, kNiftiTitle,
                         formatText("importFailed", errorText(error).c_str()));
         return false;

@@ -89,8 +89,13 @@ void armMaskFill(MaskCommandContext& ctx) {
 void clearMaskFromMenu(MaskCommandContext& ctx) {
     Mask& mask = ctx.volume.mask;
     const bool had = mask.count != 0;
+    if (had) ctx.volume.maskHistory.record(mask);
     clearMask(mask);
     say(ctx, textOf(had ? "regionCleared" : "orderNoMask"));
+}
+
+void undoMaskEditFromMenu(MaskCommandContext& ctx) {
+    say(ctx, textOf(ctx.volume.maskHistory.undo(ctx.volume.mask) ? "maskUndone" : "maskNoUndo"));
 }
 
 void loadMaskFromMenu(MaskCommandContext& ctx) {

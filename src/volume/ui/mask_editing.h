@@ -43,6 +43,8 @@ bool maskRadiusChecked(const BrushState& brush, int item);
 void armMaskFill(MaskCommandContext& ctx);
 // Empties the mask (its grid stays); says so when there was nothing to clear.
 void clearMaskFromMenu(MaskCommandContext& ctx);
+// Puts back the mask as it was before the last edit.
+void undoMaskEditFromMenu(MaskCommandContext& ctx);
 void loadMaskFromMenu(MaskCommandContext& ctx);
 void saveMaskFromMenu(MaskCommandContext& ctx);
 

@@ -26,6 +26,7 @@ Menu segmentMenu(const CommandTable& t) {
     for (int i = 0; i < 4; ++i) out.push_back(rowItem(t, kRadiusFirst + i));
     out.push_back(menuSeparator());
     for (int id : {kFillSoft, kFillBone, kFillWindow, kClear}) out.push_back(rowItem(t, id));
+    out.push_back(rowItem(t, kUndo, "Ctrl+Z"));
     out.push_back(menuSeparator());
     out.push_back(rowItem(t, kRegionStl));
     out.push_back(menuSeparator());

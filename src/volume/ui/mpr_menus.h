@@ -21,7 +21,7 @@ inline constexpr int kPresetFirst = 220; // + preset 0–5
 inline constexpr int kToolFirst = 320;   // + tool 0–4
 inline constexpr int kMeasureOff = 325;
 inline constexpr int kBrush = 500, kEraser = 501, kRadiusFirst = 502; // + 0–3: radius 2, 5, 10, 20
-inline constexpr int kFillSoft = 510, kFillBone = 511, kFillWindow = 512, kClear = 513;
+inline constexpr int kFillSoft = 510, kFillBone = 511, kFillWindow = 512, kClear = 513, kUndo = 514;
 inline constexpr int kRegionStl = 520, kLoadNifti = 521, kSaveNifti = 522;
 
 inline constexpr int kRadii[4] = {2, 5, 10, 20};

@@ -107,6 +107,7 @@ class MprWindow final : public ToolWindow {
     void addMaskCommands();
     void selectBrush(bool eraser);
     void clearMask();
+    void undoMaskEdit();
     void loadNifti();
     void setPreset(int index);
     void selectTool(MprTool tool);

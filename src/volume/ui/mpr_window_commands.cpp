@@ -61,6 +61,9 @@ void MprWindow::addMaskCommands() {
     addCommand(row(mpr::kFillBone, "segFillBone", [this] { flood(kFloodBone); }));
     addCommand(row(mpr::kFillWindow, "segFillWin", [this] { flood(kFloodWindow); }));
     addCommand(row(mpr::kClear, "segClear", [this] { clearMask(); }));
+    CommandRow undo = row(mpr::kUndo, "maskUndo", [this] { undoMaskEdit(); });
+    undo.enabled = [this] { return state_.maskHistory.canUndo(); };
+    addCommand(std::move(undo));
     addCommand(row(mpr::kRegionStl, "segStlExp", [this] { exportRegionStl(this, state_, prompts_); }));
     addCommand(row(mpr::kLoadNifti, "mprNiftiLoad", [this] { loadNifti(); }));
     addCommand(row(mpr::kSaveNifti, "mprNiftiSave", [this] {
@@ -82,8 +85,15 @@ void MprWindow::selectBrush(bool eraser) {
 }
 
 void MprWindow::clearMask() {
+    if (state_.mask.count != 0) state_.maskHistory.record(state_.mask);
     vel::clearMask(state_.mask);
     setStatus(textOf("regionCleared"));
+    afterMaskChange();
+}
+
+void MprWindow::undoMaskEdit() {
+    if (!state_.maskHistory.undo(state_.mask)) return setStatus(textOf("maskNoUndo"));
+    setStatus(textOf("maskUndone"));
     afterMaskChange();
 }
 
@@ -123,6 +133,7 @@ void MprWindow::flood(int mode) {
                                                                v.windowCenter + v.windowWidth / 2};
     lastFlood_ = mode;
     if (!maskIsBound(state_.mask, state_.volume)) return;
+    state_.maskHistory.record(state_.mask);
     const int64_t added =
         floodFill(state_.mask, state_.volume, v.cursor[0], v.cursor[1], v.cursor[2], range.lo, range.hi);
     setStatus(added == kFloodLeaked

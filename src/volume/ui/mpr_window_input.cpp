@@ -51,10 +51,10 @@ void MprWindow::moveCursorTo(QPoint pos) {
 
 void MprWindow::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !state_.volume.hasVoxels()) return;
-    if (measureOn_)
-        measurePress(e->position().toPoint());
-    else
-        moveCursorTo(e->position().toPoint());
+    if (measureOn_) return measurePress(e->position().toPoint());
+    // One step of undo for the whole stroke.
+    if (state_.brush.brushOn) state_.maskHistory.record(state_.mask);
+    moveCursorTo(e->position().toPoint());
 }
 
 void MprWindow::mouseMoveEvent(QMouseEvent* e) {
@@ -194,6 +194,9 @@ void MprWindow::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_F:
         flood(lastFlood_);
+        return;
+    case Qt::Key_Z:
+        if (e->modifiers() & Qt::ControlModifier) undoMaskEdit();
         return;
     case Qt::Key_Plus:
     case Qt::Key_Equal:

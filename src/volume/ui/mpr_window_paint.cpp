@@ -155,8 +155,7 @@ void MprWindow::paintLiveMeasurement(QPainter& p, const PixelRect& r) {
         endCircle(p, b);
         const double mm =
             mprLengthMm(state_.volume, drag_.pane, state_.mprView.cursor, drag_.start, drag_.current);
-        label(p, formatText("measMm", mm), (a + b) / 2, Qt::AlignHCenter | Qt::AlignBottom,
-              colours_.toolbar);
+        label(p, formatText("measMm", mm), (a + b) / 2, Qt::AlignHCenter | Qt::AlignBottom, colours_.toolbar);
     } else if (tool_ == MprTool::ellipse) {
         p.drawEllipse(QRectF(a, b).normalized());
     } else {

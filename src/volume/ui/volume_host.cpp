@@ -62,6 +62,8 @@ bool prepareVolumeFor(VolumeState& state, WindowPrompts& prompts, QWidget* owner
     }
     // A mask of the same grid stays bound by its sizes; the user chose to let it go.
     if (dropMask) clearMask(state.mask);
+    // Earlier states belong to the grid just replaced.
+    state.maskHistory.clear();
     return true;
 }
 
