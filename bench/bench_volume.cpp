@@ -1,10 +1,11 @@
 // Volume costs on synthetic data: buildVolume and both reformat series of a 512 x 512 x 600 CT
 // series, the reformats of a 512 x 512 x 300 series built on a worker as after a load, a flood
-// fill of 3,000,000 voxels, and marching cubes on a 512 x 512 x 300 grid. Prints the best of three
-// runs of each.
+// fill of 3,000,000 voxels, undo of a 1,000,000-voxel fill, and marching cubes on a 512 x 512 x 300 grid.
+// Prints the best of three runs of each.
 
 #include "volume/marching_cubes.h"
 #include "volume/mask_fill.h"
+#include "volume/mask_history.h"
 #include "volume/reformat_build.h"
 #include "volume/reformat_series.h"
 #include "volume/volume_build.h"
@@ -116,6 +117,25 @@ int main() {
         added = floodFill(boxMask, box, 100, 100, 50, 20, 90);
     });
     std::printf("floodFill of %lld voxels:        %.3f s\n", (long long)added, flood);
+
+    // Undo of a 1,000,000-voxel fill on a 512 x 512 x 300 mask: keeping the state before it, and
+    // putting it back.
+    Mask big;
+    createMask(big, 512, 512, 300);
+    MaskHistory history;
+    double keep = 0;
+    const double undo = bestSeconds([&] {
+        const auto start = std::chrono::steady_clock::now();
+        history.record(big);
+        keep = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int z = 100; z < 140; ++z)
+            for (int y = 100; y < 225; ++y)
+                std::fill_n(big.bytes.begin() + ptrdiff_t(big.index(100, y, z)), 200, uint8_t(1));
+        big.count = 1'000'000;
+        history.undo(big);
+    });
+    std::printf("undo of a 1,000,000-voxel fill on 512x512x300: %.3f s (%.3f s of it keeping the state)\n",
+                undo, keep);
 
     StlGrid grid;
     grid.sizeX = grid.sizeY = 512;

@@ -208,6 +208,18 @@ void addMaskExpectations(std::map<int, Case>& e) {
                               vel::VolumeState& vs = maskState(w);
                               vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
                           }};
+    e[ctx::kMaskUndo] = {[](const Seen& s) {
+                             EXPECT_EQ(maskState(*s.window).mask.count, 0u);
+                             EXPECT_EQ(s.after.status, "Mask edit undone");
+                         },
+                         [](vel::MainWindow& w) {
+                             runOn(w, ctx::kMaskPaint);
+                             runOn(w, ctx::kMaskPaint);
+                             vel::VolumeState& vs = maskState(w);
+                             vel::clearMask(vs.mask);
+                             vs.maskHistory.record(vs.mask);
+                             vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
+                         }};
     e[ctx::kMaskLoad] = {opened("open files")};
     e[ctx::kMaskSave] = {
         opened("message: NIfTI: The mask is empty — load one (“Segment” menu) or paint it with the brush.")};
