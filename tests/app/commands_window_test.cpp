@@ -162,6 +162,19 @@ vel::VolumeState& maskState(vel::MainWindow& w) {
     return w.featureState<vel::VolumeWindows>()->volumeState();
 }
 
+// Builds the mask's volume (the edit item, on and off) and paints a ball into the mask; `undoable`
+// empties the mask first and keeps that state for undo.
+void paintOnAVolume(vel::MainWindow& w, bool undoable) {
+    runOn(w, ctx::kMaskPaint);
+    runOn(w, ctx::kMaskPaint);
+    vel::VolumeState& vs = maskState(w);
+    if (undoable) {
+        vel::clearMask(vs.mask);
+        vs.maskHistory.record(vs.mask);
+    }
+    vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
+}
+
 // A mask flag the command must have set, put back afterwards.
 Case maskFlag(bool vel::MaskEditState::*flag, bool expected, std::string statusText = {}) {
     return {[flag, expected, statusText](const Seen& s) {
@@ -202,24 +215,12 @@ void addMaskExpectations(std::map<int, Case>& e) {
                               EXPECT_EQ(maskState(*s.window).mask.count, 0u);
                               EXPECT_EQ(s.after.status, "Region cleared");
                           },
-                          [](vel::MainWindow& w) {
-                              runOn(w, ctx::kMaskPaint);
-                              runOn(w, ctx::kMaskPaint);
-                              vel::VolumeState& vs = maskState(w);
-                              vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
-                          }};
+                          [](vel::MainWindow& w) { paintOnAVolume(w, false); }};
     e[ctx::kMaskUndo] = {[](const Seen& s) {
                              EXPECT_EQ(maskState(*s.window).mask.count, 0u);
                              EXPECT_EQ(s.after.status, "Mask edit undone");
                          },
-                         [](vel::MainWindow& w) {
-                             runOn(w, ctx::kMaskPaint);
-                             runOn(w, ctx::kMaskPaint);
-                             vel::VolumeState& vs = maskState(w);
-                             vel::clearMask(vs.mask);
-                             vs.maskHistory.record(vs.mask);
-                             vel::paintSphere(vs.mask, vs.volume, 10, 10, 5, 2, 1);
-                         }};
+                         [](vel::MainWindow& w) { paintOnAVolume(w, true); }};
     e[ctx::kMaskLoad] = {opened("open files")};
     e[ctx::kMaskSave] = {
         opened("message: NIfTI: The mask is empty — load one (“Segment” menu) or paint it with the brush.")};
