@@ -35,8 +35,11 @@ inline bool processEventsUntil(const std::function<bool()>& done, int ms = 60000
 }
 
 // Runs a modal window's own loop through `open`, hands the first visible window of type W to
-// `inspect` inside it, then closes that window; whether one was seen.
-template <class W> bool whileOpen(const std::function<void()>& open, const std::function<void(W&)>& inspect) {
+// `inspect` inside it, then closes that window; `eachPoll`, when given, runs after every look
+// (closing what else opened). Whether a W was seen.
+template <class W>
+bool whileOpen(const std::function<void()>& open, const std::function<void(W&)>& inspect,
+               const std::function<void()>& eachPoll = {}) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(20);
@@ -47,6 +50,7 @@ template <class W> bool whileOpen(const std::function<void()>& open, const std::
                 inspect(*w);
                 w->close();
             }
+        if (eachPoll) eachPoll();
     });
     poll.start();
     open();

@@ -74,23 +74,12 @@ class DerivedWindowTest : public testing_support::LoadedWindowTest {
     template <class W>
     std::vector<std::string> runWith(int id, const std::function<void(W&)>& drive, bool* driven = nullptr) {
         watch_.stop();
-        bool seen = false;
         std::vector<std::string> opened;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* w = qobject_cast<W*>(top); w && w->isVisible() && !seen) {
-                    seen = true;
-                    drive(*w);
-                    w->close();
-                }
+        const auto collect = [&] {
             for (std::string& o : watch_.take()) opened.push_back(std::move(o));
-        });
-        poll.start();
-        run(id);
-        poll.stop();
-        for (std::string& o : watch_.take()) opened.push_back(std::move(o));
+        };
+        const bool seen = testing_support::whileOpen<W>([&] { run(id); }, drive, collect);
+        collect();
         watch_.start();
         if (driven) *driven = seen;
         return opened;
